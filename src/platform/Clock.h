@@ -1,0 +1,51 @@
+#pragma once
+// The clock and timer port. Everything that waits, measures time or runs periodically goes
+// through it, so that tests can run the program in virtual time.
+
+#include <functional>
+#include <memory>
+
+namespace servoprog {
+
+// A periodic timer of the event loop, in the manner of a window-system timer: it ticks on the
+// event loop thread, never while a handler is running; a tick that fell due while the loop was
+// busy is delivered once afterwards.
+class Timer {
+public:
+    virtual ~Timer() = default;
+
+    // Sets the period. Changing it while the timer runs starts a new period from now;
+    // setting the same value changes nothing.
+    virtual void setInterval(int ms) = 0;
+    virtual int interval() const = 0;
+
+    // Enabling a stopped timer schedules its first tick one period from now. Enabling a
+    // running timer or disabling a stopped one changes nothing. Disabling drops a pending tick.
+    virtual void setEnabled(bool on) = 0;
+    virtual bool enabled() const = 0;
+
+    // The handler runs on every tick. It may change this timer (disable it, change its period).
+    virtual void setHandler(std::function<void()> onTick) = 0;
+};
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+
+    // Milliseconds since the clock was made; monotonic, fractional.
+    virtual double nowMs() const = 0;
+
+    // Blocks the calling thread for ms milliseconds. Runs no timers and no posted calls.
+    virtual void sleepMs(double ms) = 0;
+
+    virtual std::unique_ptr<Timer> createTimer() = 0;
+
+    // Runs fn later on the event loop, after the handler that is running now has returned.
+    virtual void post(std::function<void()> fn) = 0;
+
+    // Runs the posted calls and the timer ticks that are due now, then returns.
+    // Used by waits that must keep the window responsive.
+    virtual void processEvents() = 0;
+};
+
+}  // namespace servoprog

@@ -72,6 +72,12 @@ public:
 
     // The devices of the program card's identities that are present now.
     virtual std::vector<HidDeviceInfo> devices() const = 0;
+
+    // Receives one line for the user when something needs their attention (a card that is
+    // present but cannot be opened, with what to do about it).
+    virtual void setNoticeHandler(std::function<void(const std::string&)> onNotice) {
+        (void)onNotice;
+    }
 };
 
 }  // namespace servoprog

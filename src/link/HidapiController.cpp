@@ -1,1 +1,181 @@
+#include "link/HidapiController.h"
 
+#include <hidapi.h>
+
+#include <algorithm>
+#include <cstring>
+#include <cwchar>
+#include <set>
+
+namespace servoprog {
+
+namespace {
+
+std::string toUtf8(const wchar_t* text) {
+    std::string out;
+    if (!text) return out;
+    for (; *text; ++text) {
+        auto c = static_cast<std::uint32_t>(*text);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+constexpr std::uint16_t kVendorIds[] = {kCardVendorId, kBootVendorId};
+
+}  // namespace
+
+std::string cannotOpenNotice(const std::string& path) {
+    return "The program card at " + path +
+           " is present but cannot be opened: install the udev rule 60-servoprog.rules "
+           "(sudo cp packaging/60-servoprog.rules /etc/udev/rules.d/ && sudo udevadm control "
+           "--reload && sudo udevadm trigger), then plug the card in again.";
+}
+
+class HidapiDevice final : public HidDevice {
+public:
+    HidapiDevice(std::string path, std::uint16_t vid, std::uint16_t pid, std::string vendor, std::string product)
+        : path_(std::move(path)), vid_(vid), pid_(pid), vendor_(std::move(vendor)), product_(std::move(product)) {}
+    ~HidapiDevice() override { close(); }
+
+    std::uint16_t vendorId() const override { return vid_; }
+    std::uint16_t productId() const override { return pid_; }
+    std::string vendorString() const override { return vendor_; }
+    std::string productString() const override { return product_; }
+
+    bool write(const Report& report) override {
+        if (!handle_ || gone_) return false;
+        // Byte 0 is the report ID: hidapi sends it as such.
+        return hid_write(handle_, report.data(), report.size()) == static_cast<int>(report.size());
+    }
+
+    int read(Report& report, int timeoutMs) override {
+        if (!handle_ || gone_) return -1;
+        Report buffer{};
+        const int n = hid_read_timeout(handle_, buffer.data(), buffer.size(), timeoutMs);
+        if (n < 0) return -1;
+        if (n == 0) return 0;
+        report = buffer;  // a shorter report leaves the rest zero
+        return 1;
+    }
+
+    bool open() {
+        if (!handle_) handle_ = hid_open_path(path_.c_str());
+        return handle_ != nullptr;
+    }
+    void close() {
+        if (handle_) hid_close(handle_);
+        handle_ = nullptr;
+    }
+
+    const std::string path_;
+    const std::uint16_t vid_, pid_;
+    const std::string vendor_, product_;
+    hid_device* handle_ = nullptr;
+    bool checkedOut_ = false;
+    bool gone_ = false;
+    bool noticeGiven_ = false;
+};
+
+HidapiController::HidapiController(Clock& clock) : clock_(clock), timer_(clock.createTimer()) {
+    hidInitialised_ = hid_init() == 0;
+    timer_->setInterval(kScanIntervalMs);
+    timer_->setHandler([this] { scan(); });
+    timer_->setEnabled(true);
+    clock_.post([this] { scan(); });  // devices present at start arrive once the loop runs
+}
+
+HidapiController::~HidapiController() {
+    timer_->setEnabled(false);
+    present_.clear();
+    if (hidInitialised_) hid_exit();
+}
+
+void HidapiController::setArrivalHandler(std::function<void(HidDevice&)> onArrival) {
+    onArrival_ = std::move(onArrival);
+}
+void HidapiController::setUnplugHandler(std::function<void(HidDevice&)> onUnplug) {
+    onUnplug_ = std::move(onUnplug);
+}
+void HidapiController::setNoticeHandler(std::function<void(const std::string&)> onNotice) {
+    onNotice_ = std::move(onNotice);
+}
+
+void HidapiController::scan() {
+    if (!hidInitialised_) return;
+    std::set<std::string> seen;
+    std::vector<std::shared_ptr<HidapiDevice>> arrived;
+    for (std::uint16_t vid : kVendorIds) {
+        hid_device_info* list = hid_enumerate(vid, kCardProductId);
+        for (hid_device_info* i = list; i; i = i->next) {
+            if (!i->path) continue;
+            std::string path = i->path;
+            if (!seen.insert(path).second) continue;  // one entry per device, not per interface
+            if (present_.count(path)) continue;
+            auto device = std::make_shared<HidapiDevice>(path, i->vendor_id, i->product_id,
+                                                         toUtf8(i->manufacturer_string),
+                                                         toUtf8(i->product_string));
+            present_[path] = device;
+            arrived.push_back(device);
+        }
+        hid_free_enumeration(list);
+    }
+    std::vector<std::shared_ptr<HidapiDevice>> gone;
+    for (auto it = present_.begin(); it != present_.end();) {
+        if (seen.count(it->first)) {
+            ++it;
+            continue;
+        }
+        it->second->gone_ = true;
+        gone.push_back(it->second);
+        it = present_.erase(it);
+    }
+    for (auto& d : gone)
+        if (onUnplug_) onUnplug_(*d);
+    for (auto& d : arrived)
+        if (onArrival_ && !d->gone_) onArrival_(*d);
+}
+
+HidDevicePtr HidapiController::checkOut(std::uint16_t vendorId, std::uint16_t productId) {
+    for (auto& [path, d] : present_) {
+        if (d->vid_ != vendorId || d->pid_ != productId || d->checkedOut_) continue;
+        if (!d->open()) {
+            if (!d->noticeGiven_ && onNotice_) onNotice_(cannotOpenNotice(path));
+            d->noticeGiven_ = true;
+            continue;
+        }
+        d->checkedOut_ = true;
+        return d;
+    }
+    return nullptr;
+}
+
+void HidapiController::release(const HidDevicePtr& device) {
+    auto* d = dynamic_cast<HidapiDevice*>(device.get());
+    if (!d) return;
+    d->checkedOut_ = false;
+    d->close();
+}
+
+std::vector<HidDeviceInfo> HidapiController::devices() const {
+    std::vector<HidDeviceInfo> out;
+    for (const auto& [path, d] : present_)
+        out.push_back({d->vid_, d->pid_, d->vendor_, d->product_, path, d->checkedOut_});
+    return out;
+}
+
+}  // namespace servoprog

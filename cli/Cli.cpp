@@ -1,0 +1,183 @@
+#include "cli/Cli.h"
+
+#include <iostream>
+
+#include "link/HidapiController.h"
+
+namespace servoprog::cli {
+
+std::optional<std::string> CliUserPorts::chooseOpenFile(int) {
+    if (openFiles.empty()) return std::nullopt;
+    std::string f = openFiles.front();
+    openFiles.erase(openFiles.begin());
+    return f;
+}
+
+std::optional<std::string> CliUserPorts::chooseSaveFile(int) {
+    if (saveFiles.empty()) return std::nullopt;
+    std::string f = saveFiles.front();
+    saveFiles.erase(saveFiles.begin());
+    return f;
+}
+
+void CliUserPorts::showError(const std::string& caption, const std::string& text) {
+    ++errorBoxes;
+    err_ << caption << ": " << text << "\n";
+}
+
+void CliUserPorts::debugTrace(const std::string& line) {
+    if (verbose) err_ << "debug: " << line << "\n";
+}
+
+void CliUserPorts::openDocument(const std::string& address) { err_ << "see " << address << "\n"; }
+
+bool CliUserPorts::confirmFirmwareModel(const std::string& text) {
+    err_ << text << "\n" << (answerYes ? "Answered Yes (--yes)." : "Answered No (give --yes to update).")
+         << "\n";
+    return answerYes;
+}
+
+bool isFailureLine(const std::string& line) {
+    return line.find("Error") != std::string::npos || line.find("ERROR") != std::string::npos ||
+           line.rfind("Incorrect", 0) == 0;
+}
+
+Context::Context(const Options& opts, std::ostream& o, std::ostream& e)
+    : options(opts), out(o), err(e), ports_(e) {
+    ports_.verbose = opts.verbose;
+    if (opts.simulate && opts.virtualTime)
+        clock_ = std::make_unique<VirtualClock>();
+    else
+        clock_ = std::make_unique<SystemClock>();
+    if (opts.simulate) {
+        simulation_ = std::make_unique<sim::Simulation>(*clock_, *opts.simulate);
+        hid_ = &simulation_->bus();
+    } else {
+        realHid_ = std::make_unique<HidapiController>(*clock_);
+        hid_ = realHid_.get();
+    }
+    programmer_ = std::make_unique<Programmer>(*clock_, *hid_, ports_);
+    if (opts.traceFile) {
+        traceStream_.open(*opts.traceFile, std::ios::out | std::ios::trunc);
+        if (!traceStream_) throw std::runtime_error("cannot write the trace file " + *opts.traceFile);
+        trace_ = std::make_unique<WireTrace>(traceStream_, *clock_);
+        programmer_->channel.setTrace(trace_.get());
+    }
+    programmer_->FormCreate();
+}
+
+Context::~Context() {
+    programmer_.reset();
+    if (trace_) traceStream_.flush();
+}
+
+void Context::echoLog() {
+    programmer_->log.onLogMessage = [this](std::string_view line) {
+        out << line << "\n";
+        out.flush();
+        if (isFailureLine(std::string(line))) errorLogged_ = true;
+    };
+}
+
+bool Context::waitForCard(double ms) {
+    return clock_->runUntil([this] { return programmer_->state.AdapterConnected; }, ms);
+}
+
+namespace {
+
+void printHelp(std::ostream& out) {
+    out << "usage: servoprog-cli [--simulate SETUP [--virtual-time]] [--trace FILE] [--keys FILE] [--verbose]\n"
+           "                     COMMAND [ARGS]\n\ncommands:\n";
+    for (const auto& c : linkCommands())
+        out << "  " << c.name << " " << c.usage << "\n      " << c.summary << "\n";
+    out << "\n--simulate " << sim::simSetupHelp() << "\n"
+        << "exit codes: 0 done, 1 the operation failed, 2 wrong usage\n";
+}
+
+const Command* findCommand(const std::string& name) {
+    for (const auto& c : linkCommands())
+        if (name == c.name) return &c;
+    return nullptr;
+}
+
+}  // namespace
+
+int parseOptions(int argc, char** argv, Options& o, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](std::string& v) {
+            if (i + 1 >= argc) {
+                error = a + " needs a value";
+                return false;
+            }
+            v = argv[++i];
+            return true;
+        };
+        if (!o.command.empty()) {
+            o.args.push_back(a);
+        } else if (a == "--simulate") {
+            std::string v;
+            if (!value(v)) return kUsage;
+            sim::SimSetup s;
+            if (!sim::parseSimSetup(v, s, error)) return kUsage;
+            o.simulate = s;
+        } else if (a == "--trace") {
+            std::string v;
+            if (!value(v)) return kUsage;
+            o.traceFile = v;
+        } else if (a == "--keys") {
+            std::string v;
+            if (!value(v)) return kUsage;
+            o.keysFile = v;
+        } else if (a == "--virtual-time") {
+            o.virtualTime = true;
+        } else if (a == "--verbose") {
+            o.verbose = true;
+        } else if (a == "--help" || a == "-h") {
+            o.command = "help";
+        } else if (!a.empty() && a[0] == '-') {
+            error = "unknown option " + a;
+            return kUsage;
+        } else {
+            o.command = a;
+        }
+    }
+    if (o.command.empty()) {
+        error = "no command given";
+        return kUsage;
+    }
+    if (o.virtualTime && !o.simulate) {
+        error = "--virtual-time needs --simulate";
+        return kUsage;
+    }
+    return kDone;
+}
+
+int runCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
+    Options options;
+    std::string error;
+    if (parseOptions(argc, argv, options, error) != kDone) {
+        err << "servoprog-cli: " << error << "\n";
+        printHelp(err);
+        return kUsage;
+    }
+    if (options.command == "help") {
+        printHelp(out);
+        return kDone;
+    }
+    const Command* command = findCommand(options.command);
+    if (!command) {
+        err << "servoprog-cli: unknown command " << options.command << "\n";
+        printHelp(err);
+        return kUsage;
+    }
+    try {
+        Context ctx(options, out, err);
+        return command->run(ctx);
+    } catch (const std::exception& e) {
+        err << "servoprog-cli: " << e.what() << "\n";
+        return kFailed;
+    }
+}
+
+}  // namespace servoprog::cli

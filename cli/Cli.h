@@ -1,0 +1,111 @@
+#pragma once
+// servoprog-cli: the program's flows from a terminal. Global options, the environment a command
+// runs in (clock, card or simulator, the program's core, the answers to its questions) and the
+// table of commands.
+
+#include <fstream>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "link/WireTrace.h"
+#include "platform/LoopClock.h"
+#include "program/Programmer.h"
+#include "sim/Simulation.h"
+
+namespace servoprog::cli {
+
+enum ExitCode { kDone = 0, kFailed = 1, kUsage = 2 };
+
+// Answers the program's questions from the command line: file names given as arguments, the
+// Shift key as a command implies it, the firmware-model question from --yes.
+class CliUserPorts : public UserPorts {
+public:
+    explicit CliUserPorts(std::ostream& err) : err_(err) {}
+    std::vector<std::string> openFiles;  // taken in order by the open dialog
+    std::vector<std::string> saveFiles;  // taken in order by the save dialog
+    bool shift = false;
+    bool answerYes = false;
+    bool verbose = false;
+    int errorBoxes = 0;
+
+    std::optional<std::string> chooseOpenFile(int filterEntry) override;
+    std::optional<std::string> chooseSaveFile(int filterEntry) override;
+    bool shiftHeld() override { return shift; }
+    void showError(const std::string& caption, const std::string& text) override;
+    void debugTrace(const std::string& line) override;
+    void openDocument(const std::string& address) override;
+    void repaintNow() override {}
+    bool confirmFirmwareModel(const std::string& text) override;
+
+private:
+    std::ostream& err_;
+};
+
+struct Options {
+    std::optional<sim::SimSetup> simulate;
+    std::optional<std::string> traceFile;
+    std::optional<std::string> keysFile;
+    bool virtualTime = false;  // simulated runs without waiting (tests)
+    bool verbose = false;
+    std::string command;
+    std::vector<std::string> args;  // after the command
+};
+
+// Everything a command runs against.
+class Context {
+public:
+    Context(const Options& options, std::ostream& out, std::ostream& err);
+    ~Context();
+
+    const Options& options;
+    std::ostream& out;
+    std::ostream& err;
+    LoopClock& clock() { return *clock_; }
+    HidController& hid() { return *hid_; }
+    Programmer& programmer() { return *programmer_; }
+    CliUserPorts& ports() { return ports_; }
+    sim::Simulation* simulation() { return simulation_.get(); }
+
+    // Runs the event loop until the card has passed its handshake (or ms passed).
+    bool waitForCard(double ms = 3000);
+    // Runs the event loop for ms milliseconds.
+    void run(double ms) { clock_->runFor(ms); }
+    // True once a message log line reported a failure.
+    bool errorLogged() const { return errorLogged_; }
+    // Prints every message log line from now on (the CLI's view of the log).
+    void echoLog();
+
+private:
+    std::unique_ptr<LoopClock> clock_;
+    std::unique_ptr<sim::Simulation> simulation_;
+    std::unique_ptr<HidController> realHid_;
+    HidController* hid_ = nullptr;
+    CliUserPorts ports_;
+    std::ofstream traceStream_;
+    std::unique_ptr<WireTrace> trace_;
+    std::unique_ptr<Programmer> programmer_;
+    bool errorLogged_ = false;
+};
+
+struct Command {
+    const char* name;
+    const char* usage;    // arguments, for the help text
+    const char* summary;  // one line
+    int (*run)(Context& ctx);
+};
+
+// The commands, by group (each group's file defines its list).
+const std::vector<Command>& linkCommands();
+
+// Is this log line a failure report?
+bool isFailureLine(const std::string& line);
+
+// Parses the command line; returns kDone, or kUsage with a message in `error`.
+int parseOptions(int argc, char** argv, Options& out, std::string& error);
+int runCli(int argc, char** argv, std::ostream& out, std::ostream& err);
+
+}  // namespace servoprog::cli

@@ -1,0 +1,78 @@
+#include "program/Programmer.h"
+
+namespace servoprog {
+
+namespace {
+constexpr int kPollIntervalMs = 150;
+constexpr int kResumeIntervalMs = 300;
+}  // namespace
+
+Programmer::Programmer(Clock& clock_, HidController& jv1_, UserPorts& user_)
+    : clock(clock_),
+      jv1(jv1_),
+      user(user_),
+      tmr1(clock.createTimer()),
+      tmr2(clock.createTimer()),
+      link(state, channel, jv1, log, window, clock, *tmr1) {
+    tmr1->setInterval(kPollIntervalMs);
+    tmr2->setInterval(kResumeIntervalMs);
+    tmr2->setHandler([this] { tmr2Timer(); });
+    jv1.setArrivalHandler([this](HidDevice& d) { link.jv1Arrival(d); });
+    jv1.setUnplugHandler([this](HidDevice& d) { link.jv1DeviceUnplug(d); });
+    jv1.setNoticeHandler([this](const std::string& line) { log.LogMessage(line); });
+}
+
+Programmer::~Programmer() {
+    FormDestroy();
+    jv1.setArrivalHandler(nullptr);
+    jv1.setUnplugHandler(nullptr);
+    jv1.setNoticeHandler(nullptr);
+}
+
+void Programmer::FormCreate() {
+    // (Colours and hidden page tabs are the window's look, set by the Qt window.)
+    window.Form1.setPos(200, 200);
+    state.CurrentAdapterKind = AdapterKind::None;
+    window.ShowLinkState(false);
+    log.ClearLog();
+    window.resetIdentityCaptions();
+    log.LogMessage(text::kVersion);
+    state.StandardProbeLast = false;
+    window.layOutToolbar();
+    window.Form1.setSize(995, 720);
+}
+
+void Programmer::FormDestroy() {
+    if (destroyed_) return;
+    destroyed_ = true;
+    tmr1->setEnabled(false);
+    tmr2->setEnabled(false);
+    if (state.AdapterDevice) {
+        jv1.release(state.AdapterDevice);
+        state.AdapterDevice.reset();
+    }
+    if (state.BootDevice) {
+        jv1.release(state.BootDevice);
+        state.BootDevice.reset();
+    }
+}
+
+void Programmer::tmr2Timer() {
+    tmr2->setEnabled(false);
+    tmr1->setEnabled(true);
+}
+
+void Programmer::dockSignalGenerator() {
+    window.Form4.setPos(window.Form1.left() + window.Form1.width(), window.Form1.top());
+}
+
+void Programmer::openLinkImage(LinkImage which) {
+    switch (which) {
+        case LinkImage::imgPDF: user.openDocument(documentationRoot + "/user-guide.md"); break;
+        case LinkImage::Image1:
+        case LinkImage::img7:
+        case LinkImage::img8: user.openDocument(documentationRoot + "/README.md"); break;
+    }
+}
+
+}  // namespace servoprog

@@ -1,0 +1,61 @@
+#pragma once
+// The program without its windows: the state, the models and the flows wired together, in the
+// form the Qt window and the command-line tool share. It owns the main window's timers and
+// subsystems; the device controller, the clock and the user ports are given to it.
+
+#include <memory>
+#include <string>
+
+#include "core/MainWindowModel.h"
+#include "core/MessageLog.h"
+#include "core/ProgramState.h"
+#include "core/UserPorts.h"
+#include "link/AdapterLink.h"
+#include "link/Hid.h"
+#include "link/ReportChannel.h"
+#include "platform/Clock.h"
+
+namespace servoprog {
+
+class Programmer {
+public:
+    Programmer(Clock& clock, HidController& jv1, UserPorts& user);
+    ~Programmer();  // FormDestroy
+    Programmer(const Programmer&) = delete;
+    Programmer& operator=(const Programmer&) = delete;
+
+    Clock& clock;
+    HidController& jv1;  // the HID device controller
+    UserPorts& user;
+
+    ProgramState state;
+    MessageLog log;
+    MainWindowModel window;
+    ReportChannel channel{state, clock};
+
+    std::unique_ptr<Timer> tmr1;  // detection poll, 150 ms (1200 ms with a Quill or a tester card)
+    std::unique_ptr<Timer> tmr2;  // one tick 300 ms after a read or write: resumes the poll
+
+    AdapterLink link;
+
+    // The main window's initial state; run once, right after construction.
+    void FormCreate();
+    // Releases the card (also run by the destructor).
+    void FormDestroy();
+
+    // After the user dragged the main window (img1MouseDown): the signal generator window
+    // stays docked at the main window's right edge, shown or not.
+    void dockSignalGenerator();
+
+    // The link images of the main window.
+    enum class LinkImage { Image1, img7, img8, imgPDF };
+    void openLinkImage(LinkImage which);
+    // Where the project's documentation lives (a folder or web address), set by the front end.
+    std::string documentationRoot = "docs";
+
+private:
+    void tmr2Timer();
+    bool destroyed_ = false;
+};
+
+}  // namespace servoprog

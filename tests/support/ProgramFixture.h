@@ -1,0 +1,43 @@
+#pragma once
+// The program against the simulator in virtual time: the usual fixture of flow tests.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/LoopClock.h"
+#include "program/Programmer.h"
+#include "sim/Simulation.h"
+#include "support/FakeUserPorts.h"
+
+namespace servoprog::testing {
+
+class ProgramFixture : public ::testing::Test {
+protected:
+    // Builds the simulated setup from a --simulate text and starts the program (FormCreate).
+    // The card's arrival is delivered by the next run().
+    void start(const std::string& setup = "none,adapter=stm32");
+
+    void run(double ms) { clock.runFor(ms); }
+    // Runs until the card has passed its handshake (fails the test otherwise).
+    void connect();
+
+    sim::SimCard& card() { return simulation->card(); }
+    const std::vector<std::string>& logLines() { return program->log.visibleLines(); }
+    // Reports written to the card since the last clearWire(), as "CMD:b1 b2 b3 b4" prefixes.
+    std::vector<Report> wire() { return card().written(); }
+    void clearWire() { card().clearWritten(); }
+
+    VirtualClock clock;
+    FakeUserPorts user;
+    std::vector<std::string> logged;  // every line given to LogMessage, cleared or not
+    std::unique_ptr<sim::Simulation> simulation;
+    std::unique_ptr<Programmer> program;
+};
+
+// The first `n` bytes of a report as "04 91 00 00 20" text (readable failure messages).
+std::string hexPrefix(const Report& report, int n);
+
+}  // namespace servoprog::testing

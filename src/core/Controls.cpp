@@ -61,6 +61,12 @@ void CheckBox::setChecked(bool on) {
     if (onChange) onChange();
 }
 
+void CheckBox::setCaption(std::string caption) {
+    if (caption_ == caption) return;
+    caption_ = std::move(caption);
+    notifyViews();
+}
+
 void CheckBox::userClick() {
     if (!enabled() || !visible()) return;
     if (onUserClick) onUserClick();

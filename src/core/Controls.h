@@ -80,11 +80,15 @@ public:
     bool checked() const { return checked_; }
     void setChecked(bool on);
     void userClick();
+    // The text beside the box ("FUTABA SR", "Inversion"); empty for the hidden holders.
+    const std::string& caption() const { return caption_; }
+    void setCaption(std::string caption);
     std::function<void()> onChange;
     std::function<void()> onUserClick;
 
 private:
     bool checked_ = false;
+    std::string caption_;
 };
 
 // A slider of the drawn scene: holds a floating value that setValue rounds to the nearest

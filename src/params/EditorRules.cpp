@@ -1,0 +1,179 @@
+// The editor rules: the change handlers of page one and page four.
+
+#include <cmath>
+
+#include "params/Editor.h"
+#include "params/EditorTexts.h"
+#include "params/NumberText.h"
+
+namespace servoprog {
+
+namespace {
+
+// Travel factors of the short-pulse boxes, held in extended precision.
+constexpr long double kFutabaSrOn = 0.5L;
+constexpr long double kFutabaSrOff = 2.0L;
+constexpr long double kShortPulseOn = 0.4048582995951417L;  // 100 / 247
+constexpr long double kShortPulseOff = 2.47L;
+
+int truncated(double v) {
+    return static_cast<int>(std::trunc(v));
+}
+
+std::string percentOf255(int v) {
+    return fixedNumber(v * 100.0 / 255.0, 1) + editor_text::kPercentSuffix;
+}
+
+}  // namespace
+
+// ---- holder rules: the hidden holder takes the visible slider's value ----
+
+void Editor::vgtrckbrNeutralChange() {
+    rztrNeutral.setPosition(truncated(vgtrckbrNeutral.value()));
+}
+void Editor::vgtrckbrDampingChange() {
+    rztrDamping.setPosition(truncated(vgtrckbrDamping.value()));
+}
+void Editor::vgtrckbrPWMChange() {
+    rztrPWM.setPosition(truncated(vgtrckbrPWM.value()));
+}
+void Editor::vgtrckbrSensiChange() {
+    rztrSensi.setPosition(truncated(vgtrckbrSensi.value()));
+}
+
+// ---- travel rule: one travel for every family but Quill, whose sides are independent ----
+
+void Editor::vgtrckbrAngleChange(const Slider& sender) {
+    const bool quill = state.CurrentFamily == ServoFamily::Quill;
+    if (&sender == &vgtrckbrAngle) {
+        rztrAngle.setPosition(truncated(vgtrckbrAngle.value()));
+        if (quill) return;
+        vgtrckbrTrackBar2.setValue(vgtrckbrAngle.value());
+        writeTravelRightLabel();
+        return;
+    }
+    if (quill) {
+        writeTravelRightLabel();
+        return;
+    }
+    vgtrckbrAngle.setValue(vgtrckbrTrackBar2.value());
+    writeTravelRightLabel();
+}
+
+void Editor::writeTravelRightLabel() {
+    lbl11.setText(editor_text::kTravelRight + shortestNumber(vgtrckbrTrackBar2.value()));
+}
+
+// ---- label rules ----
+
+void Editor::rztrAngleChange() {
+    lbl2.setText(editor_text::kTravelLeft + std::to_string(rztrAngle.position()));
+}
+void Editor::rztrNeutralChange() {
+    lbl6.setText(editor_text::kNeutral + std::to_string(rztrNeutral.position()));
+}
+void Editor::rztrPWMChange() {
+    lbl3.setText(editor_text::kPwmPower + percentOf255(rztrPWM.position()));
+}
+void Editor::rztrDampingChange() {
+    lbl4.setText(editor_text::kDamping + std::to_string(rztrDamping.position()));
+}
+void Editor::rztrSensiChange() {
+    lbl5.setText(editor_text::kSensitivity + std::to_string(rztrSensi.position()));
+}
+void Editor::rztr3Change() {
+    lbl13.setText(editor_text::kPwmPower + percentOf255(rztr3.position()));
+}
+void Editor::rztr2Change() {
+    lbl12.setText(editor_text::kProPtl + fixedNumber(rztr2.position() * 0.1, 1) +
+                  editor_text::kSecondsSuffix);
+}
+
+// ---- check box followers ----
+
+void Editor::vgchckbxCheckBox1Change() {
+    ckSoftStart.setChecked(vgchckbxCheckBox1.checked());
+}
+void Editor::vgchckbxCheckBox2Change() {
+    ckInv.setChecked(vgchckbxCheckBox2.checked());
+}
+
+// ---- short-pulse signal boxes ----
+
+void Editor::ckNBClick() {
+    ports_.debugTrace(editor_text::kTraceFutabaSr);
+    const ServoFamily family = state.CurrentFamily;
+    if (family == ServoFamily::Orin) return;
+    if (vgckSSR.checked() || vgckUR.checked()) {
+        vgckNB.setChecked(false);
+        return;
+    }
+    long double factor;
+    if (vgckNB.checked()) {
+        vgckSSR.setEnabled(false);
+        vgckUR.setEnabled(false);
+        factor = kFutabaSrOn;
+    } else {
+        vgckSSR.setEnabled(true);
+        vgckUR.setEnabled(family == ServoFamily::Quill);
+        factor = kFutabaSrOff;
+    }
+    rescaleTravel(factor);
+}
+
+void Editor::ckSSRClick() {
+    ports_.debugTrace(editor_text::kTraceSanwaSr);
+    if (vgckNB.checked()) {
+        vgckSSR.setChecked(false);
+        vgckUR.setChecked(false);
+        return;
+    }
+    long double factor;
+    if (vgckSSR.checked()) {
+        vgckNB.setEnabled(false);
+        vgckUR.setEnabled(false);
+        factor = kShortPulseOn;
+    } else {
+        vgckNB.setEnabled(true);
+        vgckUR.setEnabled(state.CurrentFamily == ServoFamily::Quill);
+        factor = kShortPulseOff;
+    }
+    rescaleTravel(factor);
+}
+
+void Editor::vgckURChange() {
+    ports_.debugTrace(editor_text::kTraceFutabaUr);
+    if (vgckNB.checked()) {
+        vgckSSR.setChecked(false);
+        vgckUR.setChecked(false);
+        return;
+    }
+    const bool quill = state.CurrentFamily == ServoFamily::Quill;
+    long double factor;
+    if (vgckUR.checked()) {
+        vgckNB.setEnabled(false);
+        if (quill) vgckSSR.setEnabled(false);
+        factor = kShortPulseOn;
+    } else {
+        vgckNB.setEnabled(true);
+        if (quill) vgckSSR.setEnabled(true);
+        factor = kShortPulseOff;
+    }
+    rescaleTravel(factor);
+}
+
+void Editor::rescaleTravel(long double factor) {
+    if (state.CurrentFamily == ServoFamily::Quill) return;
+    const long double product = static_cast<long double>(rztrAngle.position()) * factor;
+    vgtrckbrAngle.setValue(static_cast<float>(product));
+}
+
+// ---- overload protection ----
+
+void Editor::ckOLproClick() {
+    const bool on = !vgchckbxCheckBox5.checked();
+    setProtectionEditsEnabled(on);
+    ckOLpro.setChecked(on);
+}
+
+}  // namespace servoprog

@@ -7,7 +7,18 @@ Simulation::Simulation(Clock& clock, const SimSetup& setup)
     card_->setStatus(setup.status);
     card_->setLatencyMs(setup.latencyMs);
     for (const auto& f : setup.cardFaults) card_->addFault(f);
+    insertServo(makeServo(setup));
     if (setup.cardPlugged) plugCard();
 }
+
+void Simulation::insertServo(std::shared_ptr<FamilyServo> servo) {
+    servo_ = std::move(servo);
+    if (servo_)
+        card_->insertServo(servo_);
+    else
+        card_->removeServo();
+}
+
+void Simulation::removeServo() { insertServo(nullptr); }
 
 }  // namespace servoprog::sim

@@ -6,6 +6,7 @@
 
 #include "sim/SimCard.h"
 #include "sim/SimController.h"
+#include "sim/SimServos.h"
 #include "sim/SimSetup.h"
 
 namespace servoprog::sim {
@@ -23,11 +24,19 @@ public:
     void plugCard() { bus_.plug(card_); }
     void unplugCard() { bus_.unplug(*card_); }
 
+    // The servo in the card's slot (nullptr when the slot is empty).
+    FamilyServo* servo() { return servo_.get(); }
+    const std::shared_ptr<FamilyServo>& servoPtr() const { return servo_; }
+    // Puts a servo of this setting's kind (or the given one) into the slot / takes it out.
+    void insertServo(std::shared_ptr<FamilyServo> servo);
+    void removeServo();
+
 private:
     Clock& clock_;
     SimSetup setup_;
     SimController bus_;
     std::shared_ptr<SimCard> card_;
+    std::shared_ptr<FamilyServo> servo_;
 };
 
 }  // namespace servoprog::sim

@@ -15,11 +15,15 @@ Programmer::Programmer(Clock& clock_, HidController& jv1_, UserPorts& user_)
       tmr2(clock.createTimer()),
       link(state, channel, jv1, log, window, clock, *tmr1) {
     tmr1->setInterval(kPollIntervalMs);
+    tmr1->setHandler([this] { poll.tmr1Timer(); });
     tmr2->setInterval(kResumeIntervalMs);
     tmr2->setHandler([this] { tmr2Timer(); });
     jv1.setArrivalHandler([this](HidDevice& d) { link.jv1Arrival(d); });
     jv1.setUnplugHandler([this](HidDevice& d) { link.jv1DeviceUnplug(d); });
     jv1.setNoticeHandler([this](const std::string& line) { log.LogMessage(line); });
+    window.vgcrnrbtnCornerButton1.onClick = [this] { parameters.ReadParameters(); };
+    window.vgcrnrbtnCornerButton2.onClick = [this] { parameters.WriteParameters(); };
+    window.vgcrnrbtnCornerButton9.onClick = [this] { parameters.RestoreDefaults(); };
 }
 
 Programmer::~Programmer() {
@@ -30,7 +34,8 @@ Programmer::~Programmer() {
 }
 
 void Programmer::FormCreate() {
-    // (Colours and hidden page tabs are the window's look, set by the Qt window.)
+    // (Colours, hidden page tabs and fonts are the window's look, set by the Qt window.)
+    editor.runStartupLabels();  // every value label shows its holder's initial value
     window.Form1.setPos(200, 200);
     state.CurrentAdapterKind = AdapterKind::None;
     window.ShowLinkState(false);

@@ -11,8 +11,12 @@
 #include "core/ProgramState.h"
 #include "core/UserPorts.h"
 #include "link/AdapterLink.h"
+#include "link/DetectionPoll.h"
 #include "link/Hid.h"
 #include "link/ReportChannel.h"
+#include "params/Editor.h"
+#include "params/ParameterFlows.h"
+#include "params/PowerTuning.h"
 #include "platform/Clock.h"
 
 namespace servoprog {
@@ -37,6 +41,10 @@ public:
     std::unique_ptr<Timer> tmr2;  // one tick 300 ms after a read or write: resumes the poll
 
     AdapterLink link;
+    PowerTuning powerTuning{window.Form3};  // TForm3: MinPower and SysAmp sliders
+    Editor editor{state, user, window.vgcrnrbtnCornerButton5, window.vgcrnrbtnCornerButton9, powerTuning};
+    DetectionPoll poll{state, channel, clock, log, window, editor, *tmr1};
+    ParameterFlows parameters{state, channel, clock, log, window, editor, user, link, poll, *tmr1, *tmr2};
 
     // The main window's initial state; run once, right after construction.
     void FormCreate();

@@ -74,7 +74,8 @@ TEST_F(AdapterLinkTest, HandshakeDecidesOnStatusByteZeroAlone) {
         EXPECT_EQ(program->window.imgConn.visible(), c.connected);
         EXPECT_EQ(program->tmr1->enabled(), c.connected);
         std::vector<std::string> sent;
-        for (const auto& r : wire()) sent.push_back(hexPrefix(r, 2).substr(3));
+        for (const auto& r : wire())
+            if (r[1] != 0x8A) sent.push_back(hexPrefix(r, 2).substr(3));  // the poll's probes aside
         EXPECT_EQ(sent, c.requests);
         if (c.requests.size() == 3) {
             EXPECT_EQ(hexPrefix(wire()[1], 9), "04 90 01 00 20 00 02 01 36");

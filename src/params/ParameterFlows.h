@@ -1,0 +1,82 @@
+#pragma once
+// Reading, writing and factory defaults: the "Read", "Write" and "Default" buttons.
+//
+// A write never sends a block made from the editor alone: it reads the servo's current block,
+// lets the family's encoder patch the fields the editor owns, and writes the result back, so
+// every byte the editor does not know returns to the servo as the servo reported it.
+// With Shift held, "Write" sends the bytes of a sealed configuration file instead.
+
+#include <cstdint>
+#include <functional>
+
+#include "core/MainWindowModel.h"
+#include "core/MessageLog.h"
+#include "core/ProgramState.h"
+#include "core/UserPorts.h"
+#include "link/AdapterLink.h"
+#include "link/DetectionPoll.h"
+#include "link/ReportChannel.h"
+#include "platform/Clock.h"
+
+namespace servoprog {
+
+class Editor;
+
+class ParameterFlows {
+public:
+    ParameterFlows(ProgramState& state, ReportChannel& channel, Clock& clock, MessageLog& log,
+                   MainWindowModel& window, Editor& editor, UserPorts& user, AdapterLink& link,
+                   DetectionPoll& poll, Timer& tmr1, Timer& tmr2);
+
+    // "Read" (imgReadClick): identify the servo again and show its parameters; with Shift and
+    // "tolmy" in the log, show the power tuning dialog instead.
+    void ReadParameters();
+    // "Write" (img5Click): the normal write, or with Shift the high-level write.
+    void WriteParameters();
+    // "Default" (vgcrnrbtnCornerButton9Click): ask the servo for its factory settings.
+    void RestoreDefaults();
+
+    // Lets the user choose a sealed configuration file, checks it and fills `destination`
+    // (ParamBlock); logs its own errors. Set by the front end once files are available.
+    std::function<bool(std::uint8_t* destination)> loadSealedConfig;
+
+    // Called with the servo's current block just before a write patches it (normal and
+    // high-level write): the front end keeps it as a backup. `size` is the bytes read.
+    std::function<void(const std::uint8_t* block, std::size_t size)> beforeWrite;
+
+private:
+    void highLevelWrite();
+    void normalWrite();
+    void resetIdentityAfterFailedQuery();
+
+    ProgramState& state_;
+    ReportChannel& channel_;
+    Clock& clock_;
+    MessageLog& log_;
+    MainWindowModel& window_;
+    Editor& editor_;
+    UserPorts& user_;
+    AdapterLink& link_;
+    DetectionPoll& poll_;
+    Timer& tmr1_;
+    Timer& tmr2_;
+};
+
+namespace text {
+inline constexpr const char* kError01 = "Error 01:Please check connect of module!";
+inline constexpr const char* kError02 = "Error 02:Please check connect of module!";
+inline constexpr const char* kError03 = "Error 03:Can't read parameter!";
+inline constexpr const char* kSuccessRead = "Success read parameter!";
+inline constexpr const char* kError04 = "Error 04:Can't read parameter!";
+inline constexpr const char* kError05 = "Error 05:Please check connect or module";
+inline constexpr const char* kError06 = "Error 06:Can't write parameter!";
+inline constexpr const char* kSuccessWrite = "Success write parameter!";
+inline constexpr const char* kHighLevelMode = "High Level Write Mode!";
+inline constexpr const char* kError506 = "Error 506:Can't write parameter!";
+inline constexpr const char* kError507 = "Error 507:Can't write parameter!";
+inline constexpr const char* kSuccessDefault = "Success to default!";
+inline constexpr const char* kErrorDefault = "Error! Can't set default!";
+inline constexpr const char* kPowerTuningWord = "tolmy";
+}  // namespace text
+
+}  // namespace servoprog

@@ -1,0 +1,45 @@
+#pragma once
+// What both front ends (the window and the command-line tool) set up in the same way: the
+// options they share and the wire trace file.
+
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "link/WireTrace.h"
+
+namespace servoprog {
+
+class Programmer;
+
+// The options every front end takes.
+struct CommonOptions {
+    std::optional<std::string> simulate;   // --simulate SETUP, as given (parsed by sim::parseSimSetup)
+    std::optional<std::string> traceFile;  // --trace FILE: the wire trace
+    std::optional<std::string> keysFile;   // --keys FILE: the key settings
+};
+
+enum class OptionTaken { No, Yes, Error };
+
+// Looks at argv[i]. When it is one of the shared options, stores it and its value, moves i to
+// the value and returns Yes; a missing value is Error with a message in `error`. Any other
+// argument is left alone (No).
+OptionTaken takeCommonOption(int argc, char** argv, int& i, CommonOptions& out, std::string& error);
+
+// Writes the wire trace of a program's report channel to a file for as long as it lives.
+// Destroy it before the program.
+class TraceFile {
+public:
+    // Throws std::runtime_error when the file cannot be written.
+    TraceFile(const std::string& path, Programmer& program);
+    ~TraceFile();
+    TraceFile(const TraceFile&) = delete;
+    TraceFile& operator=(const TraceFile&) = delete;
+
+private:
+    Programmer& program_;
+    std::ofstream out_;
+    WireTrace trace_;
+};
+
+}  // namespace servoprog

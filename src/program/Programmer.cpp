@@ -45,6 +45,7 @@ void Programmer::FormCreate() {
     state.StandardProbeLast = false;
     window.layOutToolbar();
     window.Form1.setSize(995, 720);
+    signalGenerator.FormCreate();  // TForm4 is created after the main window
 }
 
 void Programmer::FormDestroy() {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "core/Keys.h"
 #include "core/MainWindowModel.h"
 #include "core/MessageLog.h"
 #include "core/ProgramState.h"
@@ -17,7 +18,9 @@
 #include "params/Editor.h"
 #include "params/ParameterFlows.h"
 #include "params/PowerTuning.h"
+#include "firmware/Aes.h"
 #include "platform/Clock.h"
+#include "tester/SignalGenerator.h"
 
 namespace servoprog {
 
@@ -37,6 +40,9 @@ public:
     MainWindowModel window;
     ReportChannel channel{state, clock};
 
+    Keys keys;                  // the cipher keys in force (built in, or from a keys file)
+    TXAes xs1{&user};           // the AES component, KeyLen 16
+
     std::unique_ptr<Timer> tmr1;  // detection poll, 150 ms (1200 ms with a Quill or a tester card)
     std::unique_ptr<Timer> tmr2;  // one tick 300 ms after a read or write: resumes the poll
 
@@ -44,6 +50,7 @@ public:
     PowerTuning powerTuning{window.Form3};  // TForm3: MinPower and SysAmp sliders
     Editor editor{state, user, window.vgcrnrbtnCornerButton5, window.vgcrnrbtnCornerButton9, powerTuning};
     DetectionPoll poll{state, channel, clock, log, window, editor, *tmr1};
+    SignalGenerator signalGenerator{state, channel, user};  // TForm4's model
     ParameterFlows parameters{state, channel, clock, log, window, editor, user, link, poll, *tmr1, *tmr2};
 
     // The main window's initial state; run once, right after construction.

@@ -83,20 +83,23 @@ bool Context::waitForCard(double ms) {
     return clock_->runUntil([this] { return programmer_->state.AdapterConnected; }, ms);
 }
 
+std::vector<const std::vector<Command>*> commandGroups() { return {&linkCommands(), &paramCommands()}; }
+
 namespace {
 
 void printHelp(std::ostream& out) {
     out << "usage: servoprog-cli [--simulate SETUP [--virtual-time]] [--trace FILE] [--keys FILE] [--verbose]\n"
            "                     COMMAND [ARGS]\n\ncommands:\n";
-    for (const auto& c : linkCommands())
-        out << "  " << c.name << " " << c.usage << "\n      " << c.summary << "\n";
+    for (const auto* group : commandGroups())
+        for (const auto& c : *group) out << "  " << c.name << " " << c.usage << "\n      " << c.summary << "\n";
     out << "\n--simulate " << sim::simSetupHelp() << "\n"
         << "exit codes: 0 done, 1 the operation failed, 2 wrong usage\n";
 }
 
 const Command* findCommand(const std::string& name) {
-    for (const auto& c : linkCommands())
-        if (name == c.name) return &c;
+    for (const auto* group : commandGroups())
+        for (const auto& c : *group)
+            if (name == c.name) return &c;
     return nullptr;
 }
 

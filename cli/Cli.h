@@ -100,6 +100,9 @@ struct Command {
 
 // The commands, by group (each group's file defines its list).
 const std::vector<Command>& linkCommands();
+const std::vector<Command>& paramCommands();
+// Every command, in the order the help lists them.
+std::vector<const std::vector<Command>*> commandGroups();
 
 // Is this log line a failure report?
 bool isFailureLine(const std::string& line);

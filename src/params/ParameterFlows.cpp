@@ -94,6 +94,7 @@ void ParameterFlows::ReadParameters() {
     if (state_.CurrentFamily == ServoFamily::Orin) {
         // Only the poll can recognise an Orin: no identity query, no result signal.
         if (channel_.ReadBlock(kRead, kOrinParams, buffer.data(), kOrinBlockSize)) {
+            lastRead_.assign(buffer.begin(), buffer.begin() + kOrinBlockSize);
             DecodeOrin(editor_, buffer.data(), buffer.size());
             log_.LogMessage(text::kSuccessRead);
         } else {
@@ -118,6 +119,7 @@ void ParameterFlows::ReadParameters() {
         link_.SignalResult(false);
         return;
     }
+    lastRead_.assign(buffer.begin(), buffer.begin() + row->length);
     const std::uint8_t* b = buffer.data();
     switch (state_.CurrentFamily) {
         case ServoFamily::Pavo:

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "core/MainWindowModel.h"
 #include "core/MessageLog.h"
@@ -40,6 +41,9 @@ public:
     // (ParamBlock); logs its own errors. Set by the front end once files are available.
     std::function<bool(std::uint8_t* destination)> loadSealedConfig;
 
+    // The block the last successful read got from the servo (the flow's own read buffer).
+    const std::vector<std::uint8_t>& lastReadBlock() const { return lastRead_; }
+
     // Called with the servo's current block just before a write patches it (normal and
     // high-level write): the front end keeps it as a backup. `size` is the bytes read.
     std::function<void(const std::uint8_t* block, std::size_t size)> beforeWrite;
@@ -60,6 +64,7 @@ private:
     DetectionPoll& poll_;
     Timer& tmr1_;
     Timer& tmr2_;
+    std::vector<std::uint8_t> lastRead_;
 };
 
 namespace text {

@@ -77,8 +77,7 @@ void ParameterFlows::resetIdentityAfterFailedQuery() {
 
 void ParameterFlows::ReadParameters() {
     if (user_.shiftHeld() && log_.visibleContains(text::kPowerTuningWord)) {
-        window_.Form3.setPos(window_.Form1.left() + 50, window_.Form1.top() + 50);
-        window_.Form3.show();
+        editor_.powerTuning.showBeside(window_.Form1);
         return;
     }
     if (!state_.AdapterConnected || state_.PollBusy) {

@@ -1,4 +1,6 @@
 #include "EditorFixture.h"
+#include "params/Conversions.h"
+#include "params/NumberText.h"
 
 using namespace servoprog;
 using servoprog::params_test::EditorTest;
@@ -245,6 +247,25 @@ TEST_F(EditorTest, ProtectionHolderTakesTheOppositeOfTheBox) {
     editor.ckOLpro.setChecked(false);  // box checked: protection off
     EXPECT_FALSE(editor.ckOLpro.checked());
     EXPECT_FALSE(editor.edtL1PWM.enabled());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditorTest, EditsShowTheirDisplayFormats) {
+    editor.edtL1PWM.setValue(percentFromByte(154));
+    editor.edtL1Time.setValue(timeFromByte(TimeRule::Pavo, 14));
+    editor.cxSpinEditTemp.setValue(85);
+    editor.cxSpinEditCurr.setValue(7.5);
+    EXPECT_EQ(formatEditValue(editor.edtL1PWM), "60.4 %");
+    EXPECT_EQ(formatEditValue(editor.edtL1Time), "1.4 S");
+    EXPECT_EQ(formatEditValue(editor.edtL3Time), "10.5 S");
+    EXPECT_EQ(formatEditValue(editor.cxSpinEditTemp), "85 C");
+    EXPECT_EQ(formatEditValue(editor.cxSpinEditCurr), "7.5 A");
+    EXPECT_EQ(fixedNumber(-0.04, 1), "0.0");
+    EXPECT_EQ(shortestNumber(-0.0), "0");
+    EXPECT_EQ(shortestNumber(0.1), "0.1");
 }
 
 }  // namespace

@@ -179,7 +179,9 @@ TEST_F(ParameterFlowsTest, WriteReadsTheServoPatchesAndWritesBack) {
             // before that tick.
             settle();
             program->parameters.ReadParameters();
-            run(310);
+            ASSERT_EQ(program->state.CurrentFamily, ServoFamily::Vexo);
+            clock.runUntil([this] { return !program->tmr2->enabled(); }, 400);
+            ASSERT_EQ(program->state.CurrentFamily, ServoFamily::Vexo);
             program->tmr1->setEnabled(false);
             clearWire();
         } else {
@@ -204,7 +206,9 @@ TEST_F(ParameterFlowsTest, OrinWriteSendsTheChecksummedFrameAndNeverByte21) {
     settle();
     servo().memory()[21] = 0x77;
     program->parameters.WriteParameters();
-    const Report& frame = wire().back();
+    ASSERT_GE(wire().size(), 2u);
+    const Report& frame = wire()[1];  // after the block read, before the result signal
+    EXPECT_EQ(hexPrefix(frame, 5), "04 CB 55 A9 17");
     EXPECT_EQ(frame[5], 0xA9);
     std::uint8_t sum = 0;
     for (int i = 0; i < 21; ++i)

@@ -26,8 +26,8 @@ protected:
 
     sim::SimCard& card() { return simulation->card(); }
     const std::vector<std::string>& logLines() { return program->log.visibleLines(); }
-    // Reports written to the card since the last clearWire(), as "CMD:b1 b2 b3 b4" prefixes.
-    std::vector<Report> wire() { return card().written(); }
+    // Reports written to the card since the last clearWire().
+    const std::vector<Report>& wire() { return card().written(); }
     void clearWire() { card().clearWritten(); }
 
     VirtualClock clock;

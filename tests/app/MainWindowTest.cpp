@@ -1,0 +1,230 @@
+// The main window on the offscreen platform, bound to a program on the simulator.
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "AppTestSupport.h"
+#include "app/LogMemo.h"
+#include "app/TForm1.h"
+#include "app/TForm2.h"
+#include "app/TForm3.h"
+#include "app/TForm4.h"
+
+namespace servoprog::app {
+namespace {
+
+using testing::startSession;
+using testing::waitFor;
+
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override { session = startSession(); }
+
+    Programmer& program() { return session->program(); }
+    TForm1& form1() { return session->form1(); }
+    template <class T = QWidget>
+    T* child(const char* name) {
+        T* w = form1().findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    QString memoText() { return form1().memo()->toPlainText(); }
+    QString modelText() { return QString::fromStdString(program().log.visibleText()); }
+    bool memoShows(const char* line) { return memoText().split('\n').contains(QString::fromLatin1(line)); }
+
+    std::unique_ptr<Session> session;
+};
+
+TEST_F(MainWindow, FirstState) {
+    EXPECT_EQ(memoText(), "V3.6.0");
+    EXPECT_EQ(form1().geometry(), QRect(200, 200, 995, 720));
+    EXPECT_TRUE(form1().isVisible());
+    EXPECT_TRUE(form1().windowFlags().testFlag(Qt::FramelessWindowHint));
+
+    EXPECT_TRUE(child("imgNoConn")->isVisible());
+    EXPECT_EQ(child("imgNoConn")->geometry(), QRect(16, 692, 25, 25));
+    EXPECT_FALSE(child("imgConn")->isVisible());
+
+    struct Slot {
+        const char* name;
+        const char* caption;
+        int left;
+    };
+    const Slot toolbar[] = {{"vgcrnrbtnCornerButton1", "Read", 213},  {"vgcrnrbtnCornerButton2", "Write", 318},
+                            {"vgcrnrbtnCornerButton3", "Open", 423},  {"vgcrnrbtnCornerButton4", "Save", 528},
+                            {"vgcrnrbtnCornerButton5", "UPF", 633},   {"vgcrnrbtnCornerButton9", "Default", 738},
+                            {"vgcrnrbtnCornerButton6", "Exit", 843}};
+    for (int i = 0; i < 7; ++i) {
+        QPushButton* b = form1().toolbarButton(i);
+        EXPECT_EQ(b->objectName(), toolbar[i].name);
+        EXPECT_EQ(b->text(), toolbar[i].caption);
+        EXPECT_EQ(b->parentWidget(), form1().scene());
+        EXPECT_EQ(b->geometry(), QRect(toolbar[i].left, 7, 104, 30)) << toolbar[i].caption;
+        EXPECT_TRUE(b->isVisible());
+    }
+    EXPECT_EQ(form1().scene()->geometry(), QRect(24, 37, 991, 172));
+    EXPECT_EQ(form1().memo()->geometry(), QRect(6, 63, 935, 109));
+    EXPECT_EQ(form1().memo()->lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_EQ(child("rzpnl1")->geometry(), QRect(0, 222, 995, 467));
+    EXPECT_EQ(child("rzpnl1")->palette().color(QPalette::Window), QColor(0x23, 0x18, 0x15));
+    EXPECT_EQ(child("img2")->geometry(), QRect(0, 689, 995, 31));
+    EXPECT_EQ(child<QStackedWidget>("cxpgcntrl1")->currentWidget(), form1().page(1));
+    EXPECT_EQ(child<QLabel>("cxlblServoName")->text(), "Servo Name: ");
+    EXPECT_EQ(child<QLabel>("cxlbl7")->text(), "Firmware: ");
+
+    EXPECT_FALSE(session->form2().isVisible());
+    EXPECT_FALSE(session->form3().isVisible());
+    EXPECT_FALSE(session->form4().isVisible());
+    EXPECT_EQ(session->form3().size(), QSize(536, 269));
+    EXPECT_EQ(session->form4().size(), QSize(384, 735));
+}
+
+TEST_F(MainWindow, CardArrivalAndRemovalReachTheLogAndTheLinkIcons) {
+    session->simulation()->plugCard();
+    ASSERT_TRUE(waitFor([&] { return memoShows("Adapter plug-in!"); }));
+    const QStringList lines = memoText().split('\n');
+    EXPECT_EQ(lines.value(0), "Info:USB Servo Program Card V2.1u");
+    EXPECT_EQ(lines.value(1), "Adapter plug-in!");
+    EXPECT_FALSE(lines.contains("V3.6.0"));  // the log was cleared first
+    EXPECT_TRUE(child("imgConn")->isVisible());
+    EXPECT_EQ(child("imgConn")->geometry(), QRect(16, 692, 25, 25));
+    EXPECT_FALSE(child("imgNoConn")->isVisible());
+
+    // The poll finds the servo; the identity captions follow the model.
+    ASSERT_TRUE(waitFor([&] { return program().window.cxlblServoName.text() != "Servo Name: "; }));
+    EXPECT_EQ(child<QLabel>("cxlblServoName")->text().toStdString(), program().window.cxlblServoName.text());
+
+    session->simulation()->unplugCard();
+    ASSERT_TRUE(waitFor([&] { return memoShows("Adapter remove!"); }));
+    EXPECT_TRUE(child("imgNoConn")->isVisible());
+    EXPECT_EQ(child("imgNoConn")->geometry(), QRect(16, 692, 25, 25));
+    EXPECT_FALSE(child("imgConn")->isVisible());
+    EXPECT_EQ(memoText(), modelText());
+}
+
+TEST_F(MainWindow, TypingIntoTheMemoReachesTheLog) {
+    LogMemo* memo = form1().memo();
+    memo->setFocus();
+    memo->moveCursor(QTextCursor::End);
+    QTest::keyClick(memo, Qt::Key_Return);
+    QTest::keyClicks(memo, "tolmy");
+    EXPECT_EQ(program().log.visibleText(), "V3.6.0\ntolmy");
+    EXPECT_TRUE(program().log.visibleContains("tolmy"));
+    EXPECT_EQ(program().log.hiddenLines(), std::vector<std::string>{"V3.6.0"});  // cxm1 keeps its copy
+
+    // Lines logged after the typing go below it.
+    program().log.LogMessage("Success read parameter!");
+    EXPECT_EQ(memoText(), "V3.6.0\ntolmy\nSuccess read parameter!");
+    // A typed line break at the end is not a line of the log: the next line follows the text.
+    memo->moveCursor(QTextCursor::End);
+    QTest::keyClick(memo, Qt::Key_Return);
+    program().log.LogMessage("next");
+    EXPECT_EQ(memoText(), modelText());
+}
+
+TEST_F(MainWindow, MemoFollowsAppendsAndResetsOfTheLog) {
+    MessageLog& log = program().log;
+    log.ClearLog();
+    EXPECT_EQ(memoText(), "");
+    log.LogMessage("");  // an empty line is a line
+    log.LogMessage("x");
+    EXPECT_EQ(memoText(), "\nx");
+
+    // A progress display: the visible list alone is emptied and refilled, line by line.
+    log.clearVisible();
+    for (int i = 0; i <= 3000; ++i) log.appendVisible(std::to_string(i) + "%");
+    EXPECT_EQ(form1().memo()->document()->blockCount(), 3001);
+    EXPECT_EQ(memoText(), modelText());
+    EXPECT_EQ(log.hiddenLines(), (std::vector<std::string>{"", "x"}));
+}
+
+TEST_F(MainWindow, WidgetsFollowTheModelAndClicksReachIt) {
+    MainWindowModel& m = program().window;
+    m.cxlblManuf.setText("Manufacture: 2021/3/5");
+    EXPECT_EQ(child<QLabel>("cxlblManuf")->text(), "Manufacture: 2021/3/5");
+
+    int reads = 0;
+    m.vgcrnrbtnCornerButton1.onClick = [&] { ++reads; };
+    QPushButton* read = form1().toolbarButton(0);
+    QTest::mouseClick(read, Qt::LeftButton);
+    EXPECT_EQ(reads, 1);
+    m.vgcrnrbtnCornerButton1.setEnabled(false);
+    EXPECT_FALSE(read->isEnabled());
+    QTest::mouseClick(read, Qt::LeftButton);
+    EXPECT_EQ(reads, 1);
+    m.vgcrnrbtnCornerButton1.setCaption("Lire");
+    EXPECT_EQ(read->text(), "Lire");
+
+    m.cxpgcntrl1.setActivePage(4);
+    EXPECT_EQ(child<QStackedWidget>("cxpgcntrl1")->currentWidget(), form1().page(4));
+
+    m.Form3.setPos(250, 250);
+    m.Form3.show();
+    EXPECT_TRUE(session->form3().isVisible());
+    EXPECT_EQ(session->form3().pos(), QPoint(250, 250));
+    session->form3().hide();  // the dialog's "OK" hides the window: the model follows
+    EXPECT_FALSE(m.Form3.visible());
+}
+
+TEST_F(MainWindow, ExitClosesTheMainWindow) {
+    QSignalSpy closed(&form1(), &TForm1::closed);
+    QTest::mouseClick(form1().toolbarButton(6), Qt::LeftButton);
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_FALSE(form1().isVisible());
+    EXPECT_FALSE(program().window.Form1.visible());
+}
+
+// Offscreen there is no window-system move: the window follows the mouse itself.
+TEST_F(MainWindow, DraggingTheBannerMovesTheWindowAndDocksTheSignalGenerator) {
+    testing::TraceCapture traces;
+    auto send = [](QWidget* w, QEvent::Type type, QPoint local, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent e(type, QPointF(local), QPointF(w->mapToGlobal(local)), button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &e);
+    };
+    QWidget* banner = child("img1");
+    const QPoint start(100, 10);
+    send(banner, QEvent::MouseButtonPress, start, Qt::RightButton, Qt::RightButton);  // any button drags
+    send(banner, QEvent::MouseMove, start + QPoint(60, 25), Qt::NoButton, Qt::RightButton);
+    send(banner, QEvent::MouseButtonRelease, start + QPoint(60, 25), Qt::RightButton, Qt::NoButton);
+
+    EXPECT_EQ(form1().pos(), QPoint(260, 225));
+    EXPECT_EQ(program().window.Form1.left(), 260);
+    EXPECT_EQ(program().window.Form1.top(), 225);
+    EXPECT_FALSE(session->form4().isVisible());
+    EXPECT_EQ(session->form4().pos(), QPoint(260 + 995, 225));  // docked, though hidden
+    EXPECT_EQ(traces.lines(), (std::vector<std::string>{"MouseDown Real", "Done release capture", "MouseDown"}));
+
+    // The bottom bar drags as well.
+    QWidget* bar = child("img2");
+    send(bar, QEvent::MouseButtonPress, QPoint(500, 10), Qt::LeftButton, Qt::LeftButton);
+    send(bar, QEvent::MouseMove, QPoint(490, 5), Qt::NoButton, Qt::LeftButton);
+    send(bar, QEvent::MouseButtonRelease, QPoint(490, 5), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(form1().pos(), QPoint(250, 220));
+    EXPECT_EQ(session->form4().pos(), QPoint(250 + 995, 220));
+}
+
+TEST_F(MainWindow, TesterCardShowsTheSignalGeneratorBesideTheMainWindow) {
+    session.reset();
+    session = startSession("none,adapter=vrq");
+    ASSERT_TRUE(waitFor([&] { return session->form4().isVisible(); }));
+    EXPECT_EQ(session->form4().geometry(), QRect(200 + 995 - 10, 200, 384, 720));
+}
+
+TEST_F(MainWindow, LinkImagesOpenTheDocumentation) {
+    // Run from the build tree, the link images open the source tree's docs/.
+    testing::UrlCatcher urls;
+    const std::string docs = std::string(SERVOPROG_TEST_SOURCE_DIR) + "/docs/";
+    QTest::mouseClick(child("imgPDF"), Qt::LeftButton);
+    QTest::mouseClick(child("img8"), Qt::LeftButton);
+    QTest::mouseClick(child("img7"), Qt::LeftButton, {}, QPoint(150, 25));  // its part in the bottom bar
+    EXPECT_EQ(urls.paths, (std::vector<std::string>{docs + "user-guide.md", docs + "README.md", docs + "README.md"}));
+}
+
+}  // namespace
+}  // namespace servoprog::app

@@ -15,6 +15,7 @@
 #include "core/Controls.h"
 #include "core/ProgramState.h"
 #include "core/UserPorts.h"
+#include "params/EditorTexts.h"
 #include "params/PowerTuning.h"
 
 namespace servoprog {
@@ -41,6 +42,8 @@ class Editor {
     CheckBox ckOLpro{"ckOLpro"};                        // overload protection on
 
     // ---- page cxtbsht1: visible controls ----
+    // A window binds the user's clicks on these check boxes to CheckBox::userClick(), never
+    // to setChecked(): the protection box's rule must run before the box flips.
     Slider vgtrckbrAngle{"vgtrckbrAngle", 1, 255, 1, 100};          // travel, left
     Slider vgtrckbrTrackBar2{"vgtrckbrTrackBar2", 1, 255, 1, 100};  // travel, right
     Slider vgtrckbrNeutral{"vgtrckbrNeutral", -25, 25, 1, 0};       // neutral
@@ -55,26 +58,31 @@ class Editor {
     CheckBox vgchckbxCheckBox5{"vgchckbxCheckBox5"};                // overload protection (user clicks only)
     ListBox vghdcmbtxtbxSoftst{"vghdcmbtxtbxSoftst"};               // soft start level, 11 entries
     ListBox vghdcmbtxtbxHudComboTextBox1{"vghdcmbtxtbxHudComboTextBox1"};  // on signal loss
-    NumberEdit edtL1PWM{"edtL1PWM", 1, 100, 0.1, 60, "0.0 %"};             // protection level 1 power
-    NumberEdit edtL2PWM{"edtL2PWM", 1, 100, 0.1, 40, "0.0 %"};             // protection level 2 power
-    NumberEdit edtL3PWM{"edtL3PWM", 1, 100, 0.1, 29, "0.0 %"};             // protection level 3 power
-    NumberEdit edtL1Time{"edtL1Time", 0, 25.5, 0.2, 1.5, "0.0 S"};         // level 1 time, seconds
-    NumberEdit edtL2Time{"edtL2Time", 0, 25.5, 0.2, 5, "0.0 S"};           // level 2 time
-    NumberEdit edtL3Time{"edtL3Time", 0, 25.5, 0.2, 10.5, "0.0 S"};        // level 3 time
-    NumberEdit cxSpinEditTemp{"cxSpinEditTemp", 50, 100, 1, 50, "0 C"};    // temperature limit (Quill)
-    NumberEdit cxSpinEditCurr{"cxSpinEditCurr", 1, 20, 0.5, 5, "0.0 A"};   // current limit (Quill)
-    Label lbl2{"lbl2"};    // "Travel Range L: " value of rztrAngle
-    Label lbl3{"lbl3"};    // "PWM Power: " percentage of rztrPWM
-    Label lbl4{"lbl4"};    // "Damping Factor: " value of rztrDamping
-    Label lbl5{"lbl5"};    // "Sensitivity: " value of rztrSensi
-    Label lbl6{"lbl6"};    // "Servo Neutral: " value of rztrNeutral
-    Label lbl7{"lbl7"};    // static caption of page one with no fixed text
-    Label lbl8{"lbl8"};    // "Level 1: "
-    Label lbl9{"lbl9"};    // "Level 2: "
-    Label lbl10{"lbl10"};  // "Level 3: "
-    Label lbl11{"lbl11"};  // "Travel Range R: " value of vgtrckbrTrackBar2
-    Label lbOTP{"lbOTP"};  // "OTP", caption of the temperature limit
-    Label lbOCV{"lbOCV"};  // "OCP", caption of the current limit
+    NumberEdit edtL1PWM{"edtL1PWM", 1,  100,
+                        0.1,        60, editor_text::kPercentFormat};  // protection level 1 power
+    NumberEdit edtL2PWM{"edtL2PWM", 1,  100,
+                        0.1,        40, editor_text::kPercentFormat};  // protection level 2 power
+    NumberEdit edtL3PWM{"edtL3PWM", 1,  100,
+                        0.1,        29, editor_text::kPercentFormat};  // protection level 3 power
+    NumberEdit edtL1Time{"edtL1Time", 0, 25.5, 0.2, 1.5, editor_text::kTimeFormat};   // level 1 time, seconds
+    NumberEdit edtL2Time{"edtL2Time", 0, 25.5, 0.2, 5, editor_text::kTimeFormat};     // level 2 time
+    NumberEdit edtL3Time{"edtL3Time", 0, 25.5, 0.2, 10.5, editor_text::kTimeFormat};  // level 3 time
+    NumberEdit cxSpinEditTemp{
+        "cxSpinEditTemp", 50, 100, 1, 50, editor_text::kTemperatureFormat};  // temperature limit (Quill)
+    NumberEdit cxSpinEditCurr{"cxSpinEditCurr",           1, 20, 0.5, 5,
+                              editor_text::kCurrentFormat};  // current limit (Quill)
+    Label lbl2{"lbl2"};                                      // "Travel Range L: " value of rztrAngle
+    Label lbl3{"lbl3"};                                      // "PWM Power: " percentage of rztrPWM
+    Label lbl4{"lbl4"};                                      // "Damping Factor: " value of rztrDamping
+    Label lbl5{"lbl5"};                                      // "Sensitivity: " value of rztrSensi
+    Label lbl6{"lbl6"};                                      // "Servo Neutral: " value of rztrNeutral
+    Label lbl7{"lbl7"};                                      // static caption of page one with no fixed text
+    Label lbl8{"lbl8"};                                      // "Level 1: "
+    Label lbl9{"lbl9"};                                      // "Level 2: "
+    Label lbl10{"lbl10"};                                    // "Level 3: "
+    Label lbl11{"lbl11"};                                    // "Travel Range R: " value of vgtrckbrTrackBar2
+    Label lbOTP{"lbOTP"};                                    // "OTP", caption of the temperature limit
+    Label lbOCV{"lbOCV"};                                    // "OCP", caption of the current limit
     // TForm1's vglblLabel1, the "Soft Start" caption of the level list (TForm3 has a label of
     // the same component name, PowerTuning::vglblLabel1).
     Label vglblLabel1SoftStart{"vglblLabel1"};

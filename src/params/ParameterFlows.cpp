@@ -215,8 +215,10 @@ void ParameterFlows::highLevelWrite() {
         return;
     }
     std::array<std::uint8_t, kParamBlockSize> loaded = current;
-    if (!loadSealedConfig || !loadSealedConfig(loaded.data())) {
-        log_.LogMessage(text::kError506);
+    const SealedLoad result = loadSealedConfig ? loadSealedConfig(loaded.data()) : SealedLoad::Refused;
+    if (result != SealedLoad::Loaded) {
+        // After an error box the box is the one report; the card still gets the failure signal.
+        if (result == SealedLoad::Refused) log_.LogMessage(text::kError506);
         link_.SignalResult(false);
         return;
     }

@@ -23,6 +23,13 @@ namespace servoprog {
 
 class Editor;
 
+// How loading a sealed configuration for the high-level write ended.
+enum class SealedLoad {
+    Loaded,     // the destination holds the file's bytes
+    Refused,    // cancelled or refused (with the loader's own log line, if any): the write logs 506
+    Abandoned,  // the loader showed an error box: the write ends without a log line of its own
+};
+
 class ParameterFlows {
 public:
     ParameterFlows(ProgramState& state, ReportChannel& channel, Clock& clock, MessageLog& log,
@@ -39,7 +46,7 @@ public:
 
     // Lets the user choose a sealed configuration file, checks it and fills `destination`
     // (ParamBlock); logs its own errors. Set by the front end once files are available.
-    std::function<bool(std::uint8_t* destination)> loadSealedConfig;
+    std::function<SealedLoad(std::uint8_t* destination)> loadSealedConfig;
 
     // The block the last successful read got from the servo (the flow's own read buffer).
     const std::vector<std::uint8_t>& lastReadBlock() const { return lastRead_; }

@@ -8,6 +8,7 @@ namespace {
 constexpr std::uint8_t kStatusRead = 0x91;
 constexpr std::uint8_t kInitialise = 0x90;
 constexpr std::uint8_t kResultSignal = 0x9A;
+constexpr std::uint8_t kBootSwitch = 0xB1;
 }  // namespace
 
 SimCard::SimCard(Clock& clock, CardKind kind, std::string product)
@@ -41,6 +42,10 @@ std::optional<Report> SimCard::answer(const Report& request) {
         case kResultSignal:  // framing B: @3 payload byte 0 = 0x67 ok / 0x72 failed
             results_.push_back(request[3]);
             return reply;
+        case kBootSwitch:  // framing B, count 0: the card leaves the bus without answering
+            if (!onBootSwitch) break;
+            onBootSwitch();
+            return std::nullopt;
         default:
             break;
     }

@@ -6,6 +6,7 @@
 // 1 ready, 0 not initialised (until the initialisation 0x90), anything else unusable.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,10 @@ public:
 
     // Payload byte 0 of every result signal received (0x67 success, 0x72 failure).
     const std::vector<std::uint8_t>& resultSignals() const { return results_; }
+
+    // Run when 0xB1 (switch to the boot loader) arrives; no reply is sent. The simulation
+    // takes the card off the bus and brings its boot loader device in.
+    std::function<void()> onBootSwitch;
 
     void insertServo(std::shared_ptr<SimServo> servo) { servo_ = std::move(servo); }
     void removeServo() { servo_.reset(); }

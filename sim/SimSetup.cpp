@@ -52,7 +52,7 @@ std::string simSetupHelp() {
     return "SETUP = FAMILY[,key=value]...  FAMILY: none|orin|pavo|quill|rune|vexo\n"
            "keys: adapter=stm32|vrq|plain  product=TEXT  name=TEXT  date=YYYY-MM-DD\n"
            "      version=HEX6  limits=HEX1 (quill)  latency=MS  status=N\n"
-           "      bootver=TEXT  bootid=HEX4  fault=KIND@N[+]  recordfault=N  card=plugged|unplugged\n"
+           "      bootver=TEXT  bootid=HEX4  fault=KIND@N[+]  recordfault=N  card=plugged|unplugged|boot\n"
            "fault KIND: noreply|refused|errorcode|wrongbyte|unplug";
 }
 
@@ -125,9 +125,10 @@ bool parseSimSetup(const std::string& text, SimSetup& out, std::string& error) {
             if (!parseNumber(value, n) || n < 0) return bad("a record number");
             s.recordFault = n;
         } else if (key == "card") {
-            if (value == "plugged") s.cardPlugged = true;
-            else if (value == "unplugged") s.cardPlugged = false;
-            else return bad("plugged or unplugged");
+            if (value != "plugged" && value != "unplugged" && value != "boot")
+                return bad("plugged, unplugged or boot");
+            s.cardPlugged = value == "plugged";
+            s.cardInBootLoader = value == "boot";  // stuck in its boot loader (forced update)
         } else {
             error = "unknown simulator setting '" + key + "'";
             return false;

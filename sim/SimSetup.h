@@ -30,6 +30,7 @@ struct SimSetup {
     std::vector<Fault> cardFaults;            // faults on the card's exchanges
     std::optional<int> recordFault;           // boot loader: answer record N wrongly
     bool cardPlugged = true;                  // the card is on the bus at start
+    bool cardInBootLoader = false;            // card=boot: its boot loader is on the bus instead
 };
 
 // Parses SETUP into `out`. Returns false with a message naming the bad part.

@@ -5,15 +5,23 @@
 #include <memory>
 
 #include "sim/SimCard.h"
+#include "sim/SimCardBootLoader.h"
 #include "sim/SimController.h"
 #include "sim/SimServos.h"
+#include "sim/SimServoBootLoader.h"
 #include "sim/SimSetup.h"
 
 namespace servoprog::sim {
 
 class Simulation {
 public:
+    // The card's boot loader device appears this long after 0xB1; the card comes back this
+    // long after its boot loader ended.
+    static constexpr int kBootAppearMs = 1500;
+    static constexpr int kCardReturnMs = 1000;
+
     Simulation(Clock& clock, const SimSetup& setup);
+    ~Simulation();
 
     SimController& bus() { return bus_; }
     SimCard& card() { return *card_; }
@@ -31,12 +39,23 @@ public:
     void insertServo(std::shared_ptr<FamilyServo> servo);
     void removeServo();
 
+    // The card in its boot loader (on the bus after 0xB1, or from the start with card=boot).
+    SimCardBootLoader& cardBootLoader() { return *cardBoot_; }
+    void plugCardBootLoader() { bus_.plug(cardBoot_); }
+    // The boot loader of the servo in the slot (nullptr when the slot is empty).
+    SimServoBootLoader* servoBootLoader();
+    // The two flash images (64 KiB each, 0xFF where nothing was written; the servo's is all
+    // 0xFF when the slot is empty).
+    std::vector<std::uint8_t> servoFlash();
+    const std::vector<std::uint8_t>& cardFlash() const { return cardBoot_->flash(); }
+
 private:
     Clock& clock_;
     SimSetup setup_;
     SimController bus_;
     std::shared_ptr<SimCard> card_;
     std::shared_ptr<FamilyServo> servo_;
+    std::shared_ptr<SimCardBootLoader> cardBoot_;
 };
 
 }  // namespace servoprog::sim

@@ -4,6 +4,7 @@
 // editor controls of the parameter pages live in params/Editor.
 
 #include <array>
+#include <functional>
 #include <string>
 
 #include "core/Controls.h"
@@ -21,9 +22,30 @@ public:
         left_ = left;
         notifyViews();
     }
+    // The behaviour's click handler (imgConnClick, imgNoConnClick).
+    std::function<void()> onClick;
+    // A click by the user: does nothing while the icon is hidden or disabled.
+    void click() {
+        if (enabled() && visible() && onClick) onClick();
+    }
 
 private:
     int left_, top_;
+};
+
+// A progress bar: shown while a firmware update runs, with the percentage done.
+class ProgressBar : public Control {
+public:
+    explicit ProgressBar(std::string name) : Control(std::move(name)) { setVisible(false); }
+    int percent() const { return percent_; }
+    void setPercent(int percent) {
+        if (percent == percent_) return;
+        percent_ = percent;
+        notifyViews();
+    }
+
+private:
+    int percent_ = 0;
 };
 
 // A page control whose tabs are hidden: which page shows.
@@ -53,6 +75,9 @@ struct MainWindowModel {
     // Link state icons; the one shown always sits at 16,692.
     Icon imgConn{"imgConn", 16, 692};      // card connected (click: card firmware update)
     Icon imgNoConn{"imgNoConn", 40, 692};  // no card (click: forced card update)
+
+    // Progress of a firmware update (servo or card), in the bottom bar; hidden otherwise.
+    ProgressBar firmwareProgress{"firmwareProgress"};
 
     // Parameter pages: 1 = cxtbsht1 (Orin, Pavo, Quill), 4 = cxtbsht4 (Rune).
     PageControl cxpgcntrl1{"cxpgcntrl1"};

@@ -24,6 +24,9 @@ Programmer::Programmer(Clock& clock_, HidController& jv1_, UserPorts& user_)
     window.vgcrnrbtnCornerButton1.onClick = [this] { parameters.ReadParameters(); };
     window.vgcrnrbtnCornerButton2.onClick = [this] { parameters.WriteParameters(); };
     window.vgcrnrbtnCornerButton9.onClick = [this] { parameters.RestoreDefaults(); };
+    window.vgcrnrbtnCornerButton5.onClick = [this] { servoUpdate.imgUPFClick(); };
+    window.imgConn.onClick = [this] { adapterUpdate.imgConnClick(); };
+    window.imgNoConn.onClick = [this] { adapterUpdate.imgNoConnClick(); };
 }
 
 Programmer::~Programmer() {

@@ -19,6 +19,8 @@
 #include "params/ParameterFlows.h"
 #include "params/PowerTuning.h"
 #include "firmware/Aes.h"
+#include "firmware/AdapterUpdate.h"
+#include "firmware/ServoUpdate.h"
 #include "platform/Clock.h"
 #include "tester/SignalGenerator.h"
 
@@ -52,6 +54,9 @@ public:
     DetectionPoll poll{state, channel, clock, log, window, editor, *tmr1};
     SignalGenerator signalGenerator{state, channel, user};  // TForm4's model
     ParameterFlows parameters{state, channel, clock, log, window, editor, user, link, poll, *tmr1, *tmr2};
+    ServoUpdate servoUpdate{state, channel, clock, log, window, user,
+                            link,  xs1,     keys,  signalGenerator, parameters, *tmr1};  // "UPF": servo firmware
+    AdapterUpdate adapterUpdate{state, channel, jv1, clock, log, window, user, xs1, keys};  // the card's firmware
 
     // The main window's initial state; run once, right after construction.
     void FormCreate();

@@ -7,41 +7,18 @@
 
 #include <array>
 
-#include "core/UserPorts.h"
-#include "platform/LoopClock.h"
-#include "program/Programmer.h"
-#include "sim/Simulation.h"
+#include "BenchSupport.h"
 
 using namespace servoprog;
 
 namespace {
 
-class QuietUser : public UserPorts {
-public:
-    std::optional<std::string> chooseOpenFile(int) override { return std::nullopt; }
-    std::optional<std::string> chooseSaveFile(int) override { return std::nullopt; }
-    bool shiftHeld() override { return false; }
-    void showError(const std::string&, const std::string&) override {}
-    void debugTrace(const std::string&) override {}
-    void openDocument(const std::string&) override {}
-    void repaintNow() override {}
-    bool confirmFirmwareModel(const std::string&) override { return false; }
-};
-
 struct Bench {
-    Bench() {
-        sim::SimSetup setup;
-        setup.family = ServoFamily::None;
-        simulation = std::make_unique<sim::Simulation>(clock, setup);
-        program = std::make_unique<Programmer>(clock, simulation->bus(), user);
-        program->FormCreate();
-        clock.runUntil([this] { return program->state.AdapterConnected; }, 1000);
-        program->tmr1->setEnabled(false);
-    }
+    Bench() : sim(clock, "none,adapter=stm32") { sim.program->tmr1->setEnabled(false); }
     VirtualClock clock;
-    QuietUser user;
-    std::unique_ptr<sim::Simulation> simulation;
-    std::unique_ptr<Programmer> program;
+    bench::SimulatedProgram sim;
+    Programmer* program = sim.program.get();
+    sim::Simulation* simulation = sim.simulation.get();
 };
 
 void BM_SendAndReadReport(benchmark::State& state) {

@@ -57,6 +57,8 @@ Context::Context(const Options& opts, std::ostream& o, std::ostream& e)
         hid_ = realHid_.get();
     }
     programmer_ = std::make_unique<Programmer>(*clock_, *hid_, ports_);
+    std::string keysError;
+    if (!loadKeySettings(opts.keysFile, programmer_->keys, keysError)) throw std::runtime_error(keysError);
     if (opts.traceFile) {
         traceStream_.open(*opts.traceFile, std::ios::out | std::ios::trunc);
         if (!traceStream_) throw std::runtime_error("cannot write the trace file " + *opts.traceFile);
@@ -83,7 +85,10 @@ bool Context::waitForCard(double ms) {
     return clock_->runUntil([this] { return programmer_->state.AdapterConnected; }, ms);
 }
 
-std::vector<const std::vector<Command>*> commandGroups() { return {&linkCommands(), &paramCommands()}; }
+// The file group comes before the parameter group: its "write --from" passes a plain "write" on.
+std::vector<const std::vector<Command>*> commandGroups() {
+    return {&linkCommands(), &fileCommands(), &paramCommands()};
+}
 
 namespace {
 

@@ -101,6 +101,7 @@ struct Command {
 // The commands, by group (each group's file defines its list).
 const std::vector<Command>& linkCommands();
 const std::vector<Command>& paramCommands();
+const std::vector<Command>& fileCommands();  // open, save, write --from, apply, unseal, seal-config
 // Every command, in the order the help lists them.
 std::vector<const std::vector<Command>*> commandGroups();
 

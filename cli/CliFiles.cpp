@@ -1,9 +1,9 @@
 #include "cli/CliFiles.h"
 
-#include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include "files/SafeFile.h"
 
 namespace servoprog::cli {
 
@@ -22,26 +22,7 @@ bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& out, std:
 }
 
 bool writeFileReplacing(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string& error) {
-    const std::string temp = path + ".part";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            error = "cannot write " + path;
-            out.close();
-            std::remove(temp.c_str());
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        error = "cannot replace " + path + ": " + ec.message();
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    return servoprog::writeFileReplacing(path, bytes.data(), bytes.size(), error);
 }
 
 }  // namespace servoprog::cli

@@ -27,6 +27,11 @@ Programmer::Programmer(Clock& clock_, HidController& jv1_, UserPorts& user_)
     window.vgcrnrbtnCornerButton5.onClick = [this] { servoUpdate.imgUPFClick(); };
     window.imgConn.onClick = [this] { adapterUpdate.imgConnClick(); };
     window.imgNoConn.onClick = [this] { adapterUpdate.imgNoConnClick(); };
+    window.vgcrnrbtnCornerButton3.onClick = [this] { parameterFile.imgOpenClick(); };
+    window.vgcrnrbtnCornerButton4.onClick = [this] { parameterFile.imgSaveClick(); };
+    parameters.loadSealedConfig = [this](std::uint8_t* destination) {
+        return sealedConfig.LoadSealedConfig(destination);
+    };
 }
 
 Programmer::~Programmer() {

@@ -11,6 +11,8 @@
 #include "core/MessageLog.h"
 #include "core/ProgramState.h"
 #include "core/UserPorts.h"
+#include "files/ParameterFile.h"
+#include "files/SealedConfig.h"
 #include "link/AdapterLink.h"
 #include "link/DetectionPoll.h"
 #include "link/Hid.h"
@@ -57,6 +59,8 @@ public:
     ServoUpdate servoUpdate{state, channel, clock, log, window, user,
                             link,  xs1,     keys,  signalGenerator, parameters, *tmr1};  // "UPF": servo firmware
     AdapterUpdate adapterUpdate{state, channel, jv1, clock, log, window, user, xs1, keys};  // the card's firmware
+    ParameterFile parameterFile{state, editor, log, user};   // "Open" and "Save" of *.svo files
+    SealedConfig sealedConfig{state, xs1, keys, log, user};  // *.svc files for the high-level write
 
     // The main window's initial state; run once, right after construction.
     void FormCreate();

@@ -29,14 +29,14 @@ OptionTaken takeCommonOption(int argc, char** argv, int& i, CommonOptions& out, 
 // Writes the wire trace of a program's report channel to a file for as long as it lives.
 // Destroy it before the program.
 class TraceFile {
-public:
+  public:
     // Throws std::runtime_error when the file cannot be written.
     TraceFile(const std::string& path, Programmer& program);
     ~TraceFile();
     TraceFile(const TraceFile&) = delete;
     TraceFile& operator=(const TraceFile&) = delete;
 
-private:
+  private:
     Programmer& program_;
     std::ofstream out_;
     WireTrace trace_;

@@ -1,8 +1,8 @@
 #include "AppTestSupport.h"
 
+#include <gtest/gtest.h>
 #include <QDesktopServices>
 #include <QTest>
-#include <gtest/gtest.h>
 
 namespace servoprog::app::testing {
 
@@ -23,15 +23,25 @@ TraceCapture::TraceCapture() {
     previous = qInstallMessageHandler(capture);
 }
 
-TraceCapture::~TraceCapture() { qInstallMessageHandler(previous); }
+TraceCapture::~TraceCapture() {
+    qInstallMessageHandler(previous);
+}
 
-const std::vector<std::string>& TraceCapture::lines() const { return captured; }
+const std::vector<std::string>& TraceCapture::lines() const {
+    return captured;
+}
 
-UrlCatcher::UrlCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+UrlCatcher::UrlCatcher() {
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open");
+}
 
-UrlCatcher::~UrlCatcher() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+UrlCatcher::~UrlCatcher() {
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+}
 
-void UrlCatcher::open(const QUrl& url) { paths.push_back(url.toLocalFile().toStdString()); }
+void UrlCatcher::open(const QUrl& url) {
+    paths.push_back(url.toLocalFile().toStdString());
+}
 
 std::unique_ptr<Session> startSession(const std::string& setup) {
     AppOptions options;
@@ -42,6 +52,8 @@ std::unique_ptr<Session> startSession(const std::string& setup) {
     return std::make_unique<Session>(options);
 }
 
-bool waitFor(const std::function<bool()>& done, int ms) { return QTest::qWaitFor(done, ms); }
+bool waitFor(const std::function<bool()>& done, int ms) {
+    return QTest::qWaitFor(done, ms);
+}
 
 }  // namespace servoprog::app::testing

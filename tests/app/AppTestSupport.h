@@ -38,7 +38,7 @@ void whenModal(std::function<void(T*)> answer) {
 
 // Collects the lines written to the debug output while it lives.
 class TraceCapture {
-public:
+  public:
     TraceCapture();
     ~TraceCapture();
     const std::vector<std::string>& lines() const;
@@ -47,12 +47,12 @@ public:
 // Catches the addresses that would open in the default viewer (file:// while it lives).
 class UrlCatcher : public QObject {
     Q_OBJECT
-public:
+  public:
     UrlCatcher();
     ~UrlCatcher() override;
     std::vector<std::string> paths;  // local paths of the files asked for
 
-public slots:
+  public slots:
     void open(const QUrl& url);
 };
 

@@ -1,13 +1,14 @@
 // The main window on the offscreen platform, bound to a program on the simulator.
 
+#include <gtest/gtest.h>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
 #include "app/LogMemo.h"
@@ -23,7 +24,7 @@ using testing::startSession;
 using testing::waitFor;
 
 class MainWindow : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { session = startSession(); }
 
     Programmer& program() { return session->program(); }
@@ -56,10 +57,11 @@ TEST_F(MainWindow, FirstState) {
         const char* caption;
         int left;
     };
-    const Slot toolbar[] = {{"vgcrnrbtnCornerButton1", "Read", 213},  {"vgcrnrbtnCornerButton2", "Write", 318},
-                            {"vgcrnrbtnCornerButton3", "Open", 423},  {"vgcrnrbtnCornerButton4", "Save", 528},
-                            {"vgcrnrbtnCornerButton5", "UPF", 633},   {"vgcrnrbtnCornerButton9", "Default", 738},
-                            {"vgcrnrbtnCornerButton6", "Exit", 843}};
+    const Slot toolbar[] = {
+        {"vgcrnrbtnCornerButton1", "Read", 213}, {"vgcrnrbtnCornerButton2", "Write", 318},
+        {"vgcrnrbtnCornerButton3", "Open", 423}, {"vgcrnrbtnCornerButton4", "Save", 528},
+        {"vgcrnrbtnCornerButton5", "UPF", 633},  {"vgcrnrbtnCornerButton9", "Default", 738},
+        {"vgcrnrbtnCornerButton6", "Exit", 843}};
     for (int i = 0; i < 7; ++i) {
         QPushButton* b = form1().toolbarButton(i);
         EXPECT_EQ(b->objectName(), toolbar[i].name);
@@ -161,6 +163,18 @@ TEST_F(MainWindow, WidgetsFollowTheModelAndClicksReachIt) {
     m.vgcrnrbtnCornerButton1.setCaption("Lire");
     EXPECT_EQ(read->text(), "Lire");
 
+    int forcedUpdates = 0;
+    m.imgNoConn.onClick = [&] { ++forcedUpdates; };
+    QTest::mouseClick(child("imgNoConn"), Qt::LeftButton);
+    EXPECT_EQ(forcedUpdates, 1);
+
+    auto* progress = child<QProgressBar>("firmwareProgress");
+    EXPECT_FALSE(progress->isVisible());
+    m.firmwareProgress.setVisible(true);
+    m.firmwareProgress.setPercent(42);
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_EQ(progress->value(), 42);
+
     m.cxpgcntrl1.setActivePage(4);
     EXPECT_EQ(child<QStackedWidget>("cxpgcntrl1")->currentWidget(), form1().page(4));
 
@@ -183,7 +197,8 @@ TEST_F(MainWindow, ExitClosesTheMainWindow) {
 // Offscreen there is no window-system move: the window follows the mouse itself.
 TEST_F(MainWindow, DraggingTheBannerMovesTheWindowAndDocksTheSignalGenerator) {
     testing::TraceCapture traces;
-    auto send = [](QWidget* w, QEvent::Type type, QPoint local, Qt::MouseButton button, Qt::MouseButtons held) {
+    auto send = [](QWidget* w, QEvent::Type type, QPoint local, Qt::MouseButton button,
+                   Qt::MouseButtons held) {
         QMouseEvent e(type, QPointF(local), QPointF(w->mapToGlobal(local)), button, held, Qt::NoModifier);
         QCoreApplication::sendEvent(w, &e);
     };
@@ -198,7 +213,8 @@ TEST_F(MainWindow, DraggingTheBannerMovesTheWindowAndDocksTheSignalGenerator) {
     EXPECT_EQ(program().window.Form1.top(), 225);
     EXPECT_FALSE(session->form4().isVisible());
     EXPECT_EQ(session->form4().pos(), QPoint(260 + 995, 225));  // docked, though hidden
-    EXPECT_EQ(traces.lines(), (std::vector<std::string>{"MouseDown Real", "Done release capture", "MouseDown"}));
+    EXPECT_EQ(traces.lines(),
+              (std::vector<std::string>{"MouseDown Real", "Done release capture", "MouseDown"}));
 
     // The bottom bar drags as well.
     QWidget* bar = child("img2");
@@ -223,7 +239,8 @@ TEST_F(MainWindow, LinkImagesOpenTheDocumentation) {
     QTest::mouseClick(child("imgPDF"), Qt::LeftButton);
     QTest::mouseClick(child("img8"), Qt::LeftButton);
     QTest::mouseClick(child("img7"), Qt::LeftButton, {}, QPoint(150, 25));  // its part in the bottom bar
-    EXPECT_EQ(urls.paths, (std::vector<std::string>{docs + "user-guide.md", docs + "README.md", docs + "README.md"}));
+    EXPECT_EQ(urls.paths,
+              (std::vector<std::string>{docs + "user-guide.md", docs + "README.md", docs + "README.md"}));
 }
 
 }  // namespace

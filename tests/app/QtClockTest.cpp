@@ -1,8 +1,8 @@
 // The clock port on Qt's event loop keeps the timer rules the flows rely on.
 
+#include <gtest/gtest.h>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -49,7 +49,7 @@ std::vector<std::string> tickOrder(const std::function<void(Timer&)>& change) {
     probe->setEnabled(true);
     reference->setEnabled(true);
     QTimer::singleShot(200, [&] { change(*probe); });
-    QTest::qWaitFor([&] { return order.size() == 2; }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return order.size() == 2; }, 5000));
     return order;
 }
 

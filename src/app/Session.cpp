@@ -1,0 +1,58 @@
+#include "app/Session.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <stdexcept>
+
+#include "app/TForm1.h"
+#include "app/TForm2.h"
+#include "app/TForm3.h"
+#include "app/TForm4.h"
+#include "link/HidapiController.h"
+
+namespace servoprog::app {
+
+Session::Session(const AppOptions& options) {
+    HidController* jv1 = nullptr;
+    if (options.simulate) {
+        simulation_ = std::make_unique<sim::Simulation>(clock_, *options.simulate);
+        jv1 = &simulation_->bus();
+    } else {
+        usb_ = std::make_unique<HidapiController>(clock_);
+        jv1 = usb_.get();
+    }
+    program_ = std::make_unique<Programmer>(clock_, *jv1, ports_);
+    std::string error;
+    if (!loadKeySettings(options.common.keysFile, program_->keys, error)) throw std::runtime_error(error);
+    program_->documentationRoot = documentationFolder();
+    if (options.common.traceFile) trace_ = std::make_unique<TraceFile>(*options.common.traceFile, *program_);
+
+    form1_ = std::make_unique<TForm1>(*program_);
+    ports_.setMainWindow(form1_.get());
+    form2_ = std::make_unique<TForm2>(program_->window, form1_.get());
+    ports_.setFirmwareModelDialog(form2_.get());
+    form3_ = std::make_unique<TForm3>(program_->window.Form3);
+    form4_ = std::make_unique<TForm4>(program_->window.Form4);
+}
+
+Session::~Session() {
+    // The windows go first, while the program they are bound to is still there.
+    ports_.setFirmwareModelDialog(nullptr);
+    ports_.setMainWindow(nullptr);
+    form4_.reset();
+    form3_.reset();
+    form2_.reset();
+    form1_.reset();
+    trace_.reset();
+    program_.reset();
+}
+
+std::string documentationFolder() {
+    const QString build = QDir(QStringLiteral(SERVOPROG_BUILD_ROOT)).canonicalPath();
+    const QString here = QDir(QCoreApplication::applicationDirPath()).canonicalPath();
+    const bool inBuildTree = !build.isEmpty() && (here == build || here.startsWith(build + QLatin1Char('/')));
+    return inBuildTree ? SERVOPROG_SOURCE_DOCS : SERVOPROG_INSTALLED_DOCS;
+}
+
+}  // namespace servoprog::app

@@ -1,0 +1,58 @@
+#pragma once
+// One run of the window program: the clock, the card (real USB or the simulator), the program
+// core and its four windows, created in the order TForm1 (which runs FormCreate), TForm2,
+// TForm3, TForm4. main() makes one; the window tests make one per test.
+
+#include <memory>
+
+#include "app/AppOptions.h"
+#include "app/QtClock.h"
+#include "app/QtUserPorts.h"
+#include "program/FrontEnd.h"
+#include "program/Programmer.h"
+#include "sim/Simulation.h"
+
+namespace servoprog::app {
+
+class TForm1;
+class TForm2;
+class TForm3;
+class TForm4;
+
+class Session {
+  public:
+    // Throws std::runtime_error when the program cannot start (a keys file that cannot be read,
+    // a trace file that cannot be written).
+    explicit Session(const AppOptions& options);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    QtClock& clock() { return clock_; }
+    Programmer& program() { return *program_; }
+    QtUserPorts& ports() { return ports_; }
+    sim::Simulation* simulation() { return simulation_.get(); }  // null on real USB
+
+    TForm1& form1() { return *form1_; }
+    TForm2& form2() { return *form2_; }
+    TForm3& form3() { return *form3_; }
+    TForm4& form4() { return *form4_; }
+
+  private:
+    QtClock clock_;
+    std::unique_ptr<sim::Simulation> simulation_;
+    std::unique_ptr<HidController> usb_;
+    QtUserPorts ports_;
+    std::unique_ptr<Programmer> program_;
+    std::unique_ptr<TraceFile> trace_;
+    std::unique_ptr<TForm1> form1_;
+    std::unique_ptr<TForm2> form2_;
+    std::unique_ptr<TForm3> form3_;
+    std::unique_ptr<TForm4> form4_;
+};
+
+// Where the project's documentation is: the source tree's docs/ for a program run from its
+// build tree, otherwise the installed documentation folder.
+std::string documentationFolder();
+
+}  // namespace servoprog::app

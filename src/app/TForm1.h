@@ -1,0 +1,82 @@
+#pragma once
+// TForm1: the main window. Borderless, 995 x 720: the banner img1 with the drawn scene vgscn1
+// (toolbar and message log memo), the parameter panel rzpnl1 with its page control, the bottom
+// bar img2 with the link icons and link images. Every widget is bound to the program's
+// MainWindowModel and MessageLog; creating the window runs FormCreate.
+
+#include <QTimer>
+#include <QWidget>
+#include <array>
+
+#include "app/ModelBinding.h"
+#include "program/Programmer.h"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+
+namespace servoprog::app {
+
+class DrawnImage;
+class LogMemo;
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+  public:
+    explicit TForm1(Programmer& program);
+    ~TForm1() override;
+
+    // The parameter pages cxtbsht1..cxtbsht4 (n from 1), where the editor's widgets go.
+    QWidget* page(int n) const;
+    QWidget* scene() const { return vgscn1_; }        // vgscn1: toolbar and memo
+    LogMemo* memo() const { return vghdmHudMemo1_; }  // vghdmHudMemo1: the visible log
+    // The toolbar buttons, left to right (0: "Read" .. 6: "Exit").
+    QPushButton* toolbarButton(int index) const { return toolbar_.at(index); }
+    // Paints the scene and the firmware progress at once (long flows block the event loop).
+    void repaintNow();
+
+  signals:
+    void closed();  // the main window was closed: the program ends
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void buildBanner(QWidget* background);
+    void buildPanel(QWidget* background);
+    void buildBottomBar(QWidget* background);
+    void buildLinks(QWidget* background);
+    QLabel* identityLabel(Label& model, QWidget* page, int left, int width);
+    void layOutToolbar();
+
+    void img1MouseDown(const QPointF& globalPos);  // window drag from the banner or bottom bar
+    void dragMove(const QPointF& globalPos);
+    void finishDrag();
+    void movedByUser();
+    void imgExitClick();  // "Exit": closes the main window
+    void trace(const char* line);
+
+    Programmer& program_;
+    MainWindowModel& model_;
+    ModelBinding binding_;
+
+    DrawnImage* img1_ = nullptr;  // top banner
+    QWidget* vgscn1_ = nullptr;   // the drawn scene on the banner
+    LogMemo* vghdmHudMemo1_ = nullptr;
+    std::array<QPushButton*, 7> toolbar_{};
+    QWidget* rzpnl1_ = nullptr;                 // parameter panel
+    QStackedWidget* cxpgcntrl1_ = nullptr;      // parameter pages, tabs hidden
+    std::array<QWidget*, 4> pages_{};           // cxtbsht1..cxtbsht4
+    DrawnImage* img2_ = nullptr;                // bottom bar
+    QProgressBar* firmwareProgress_ = nullptr;  // firmware update progress, in the bottom bar
+
+    // The window drag: handed to the window system when it can move windows, else done here.
+    bool dragging_ = false;
+    bool systemMove_ = false;
+    QPointF dragOffset_;
+    QTimer dragSettled_;  // a system move reports no end: the drag is over when moves stop
+};
+
+}  // namespace servoprog::app

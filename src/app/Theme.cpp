@@ -1,0 +1,87 @@
+#include "app/Theme.h"
+
+namespace servoprog::app::theme {
+
+QFont arial(int pixelSize, bool bold) {
+    QFont f(QStringLiteral("Arial"));
+    f.setStyleHint(QFont::SansSerif);
+    f.setPixelSize(pixelSize);
+    f.setBold(bold);
+    return f;
+}
+
+QFont logFont() {
+    QFont f(QStringLiteral("DejaVu Sans Mono"));
+    f.setStyleHint(QFont::Monospace);
+    f.setFixedPitch(true);
+    f.setPixelSize(12);
+    return f;
+}
+
+QString mainWindowStyle() {
+    return QStringLiteral(R"(
+QPushButton[toolbar="true"] {
+    color: #EFE6E1;
+    border: 1px solid #5E4940;
+    border-radius: 8px;
+    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #4A3832, stop:0.5 #2F211D, stop:1 #231815);
+}
+QPushButton[toolbar="true"]:hover {
+    border-color: #E8892B;
+    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #5A443C, stop:0.5 #3A2924, stop:1 #2A1D19);
+}
+QPushButton[toolbar="true"]:pressed {
+    background: #1A110F;
+    border-color: #B86A20;
+}
+QPushButton[toolbar="true"]:focus { border-color: #C9772A; }
+QPushButton[toolbar="true"]:disabled { color: #76665F; border-color: #3A2D28; background: #221816; }
+QPlainTextEdit#vghdmHudMemo1 {
+    color: #D8D8D4;
+    background: #252527;
+    border: 1px solid #45454B;
+    border-radius: 4px;
+    selection-background-color: #8A5220;
+    selection-color: #FFFFFF;
+    padding: 2px 4px;
+}
+QPlainTextEdit#vghdmHudMemo1:focus { border-color: #E8892B; }
+QScrollBar:vertical, QScrollBar:horizontal { background: #1E1E20; border: none; margin: 0; }
+QScrollBar:vertical { width: 10px; }
+QScrollBar:horizontal { height: 10px; }
+QScrollBar::handle:vertical, QScrollBar::handle:horizontal { background: #55555C; border-radius: 4px; }
+QScrollBar::handle:vertical { min-height: 20px; margin: 1px; }
+QScrollBar::handle:horizontal { min-width: 20px; margin: 1px; }
+QScrollBar::handle:hover { background: #7A7A82; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
+QScrollBar::add-page, QScrollBar::sub-page { background: none; }
+QLabel[identity="true"] { color: #C3C3C3; }
+QProgressBar#firmwareProgress {
+    color: #F2ECE8;
+    background: #1A1B1D;
+    border: 1px solid #45454B;
+    border-radius: 4px;
+    text-align: center;
+}
+QProgressBar#firmwareProgress::chunk {
+    border-radius: 3px;
+    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #F0A040, stop:1 #B8641C);
+}
+)");
+}
+
+QString dialogStyle() {
+    return QStringLiteral(R"(
+QPushButton {
+    color: #F2ECE8;
+    border: 1px solid #6A5247;
+    border-radius: 6px;
+    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #4C3A33, stop:1 #231815);
+}
+QPushButton:hover { border-color: #E8892B; }
+QPushButton:pressed { background: #1A110F; }
+QPushButton:focus { border-color: #C9772A; }
+)");
+}
+
+}  // namespace servoprog::app::theme

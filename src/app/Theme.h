@@ -1,0 +1,31 @@
+#pragma once
+// The look of the windows: a dark hardware-tool theme. Colours, fonts and the style sheet of the
+// standard widgets; the drawn pictures are in Artwork.
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+namespace servoprog::app::theme {
+
+inline constexpr QRgb kToolbarBrush = 0xFF231815;  // rzpnl1 and the toolbar buttons
+inline constexpr QRgb kLogBase = 0xFF252527;       // the message log memo
+inline constexpr QRgb kLogText = 0xFFD8D8D4;
+inline constexpr QRgb kLabelText = 0xFFC3C3C3;  // labels of the parameter pages
+inline constexpr QRgb kAccent = 0xFFE8892B;     // amber highlight: focus, hover, brand marks
+inline constexpr QRgb kBannerTop = 0xFF2E3034;
+inline constexpr QRgb kBannerBottom = 0xFF141517;
+inline constexpr QRgb kConnected = 0xFF3CC85A;
+inline constexpr QRgb kNotConnected = 0xFFD2483C;
+
+// Arial (or the system's stand-in for it) at a pixel size.
+QFont arial(int pixelSize, bool bold = false);
+// The font of the message log: fixed pitch, so columns of numbers line up.
+QFont logFont();
+
+// Style sheet of the main window's standard widgets (buttons, memo, scroll bars, labels).
+QString mainWindowStyle();
+// Style sheet of the firmware-model dialog's buttons.
+QString dialogStyle();
+
+}  // namespace servoprog::app::theme

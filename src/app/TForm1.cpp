@@ -104,6 +104,7 @@ void TForm1::buildBanner(QWidget* background) {
     vghdmHudMemo1_ = new LogMemo(program_.log, vgscn1_);
     vghdmHudMemo1_->setGeometry(6, 63, 935, 109);
     vghdmHudMemo1_->setFont(theme::logFont());
+    vghdmHudMemo1_->setFocus();  // the window opens with the log ready for typing
 }
 
 void TForm1::buildPanel(QWidget* background) {

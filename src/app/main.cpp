@@ -36,9 +36,10 @@ int main(int argc, char** argv) {
                                QString::fromStdString(*options.screenshot), options.screenshotDelayMs);
         return app.exec();
     } catch (const std::exception& e) {
-        Application::showException(QString::fromUtf8(e.what()));
+        std::cerr << "servoprog: " << e.what() << "\n";  // for scripts, which see no box
+        if (!options.screenshot) Application::showException(QString::fromUtf8(e.what()));
     } catch (...) {
-        Application::showException(QString());
+        if (!options.screenshot) Application::showException(QString());
     }
     return 1;
 }

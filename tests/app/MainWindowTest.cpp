@@ -1,6 +1,7 @@
 // The main window on the offscreen platform, bound to a program on the simulator.
 
 #include <gtest/gtest.h>
+
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -8,7 +9,9 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTest>
+#include <fstream>
 
 #include "AppTestSupport.h"
 #include "app/LogMemo.h"
@@ -241,6 +244,33 @@ TEST_F(MainWindow, LinkImagesOpenTheDocumentation) {
     QTest::mouseClick(child("img7"), Qt::LeftButton, {}, QPoint(150, 25));  // its part in the bottom bar
     EXPECT_EQ(urls.paths,
               (std::vector<std::string>{docs + "user-guide.md", docs + "README.md", docs + "README.md"}));
+}
+
+TEST(Session, StartUpFailsWithTheReason) {
+    QTemporaryDir dir;
+    const std::string badKeys = dir.filePath("bad.keys").toStdString();
+    std::ofstream(badKeys) << "sealed_config_key = 12\n";
+    struct Case {
+        std::optional<std::string> keys, trace;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {badKeys, std::nullopt, "bad.keys line 1"},
+        {dir.filePath("none.keys").toStdString(), std::nullopt, "none.keys"},
+        {std::nullopt, dir.filePath("no/such/folder/t.log").toStdString(), "t.log"},
+    };
+    for (const auto& c : cases) {
+        AppOptions options;
+        options.simulate = sim::SimSetup{};
+        options.common.keysFile = c.keys;
+        options.common.traceFile = c.trace;
+        try {
+            Session session(options);
+            ADD_FAILURE() << "started despite " << c.reason;
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+        }
+    }
 }
 
 }  // namespace

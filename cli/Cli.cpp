@@ -69,6 +69,9 @@ Context::Context(const Options& opts, std::ostream& o, std::ostream& e)
 }
 
 Context::~Context() {
+    std::string dumpError;
+    if (options.simDump && simulation_ && !dumpSimulatedFlash(*simulation_, *options.simDump, dumpError))
+        err << "servoprog-cli: " << dumpError << "\n";
     programmer_.reset();
     if (trace_) traceStream_.flush();
 }
@@ -87,14 +90,14 @@ bool Context::waitForCard(double ms) {
 
 // The file group comes before the parameter group: its "write --from" passes a plain "write" on.
 std::vector<const std::vector<Command>*> commandGroups() {
-    return {&linkCommands(), &fileCommands(), &paramCommands()};
+    return {&linkCommands(), &fileCommands(), &paramCommands(), &firmwareCommands()};
 }
 
 namespace {
 
 void printHelp(std::ostream& out) {
-    out << "usage: servoprog-cli [--simulate SETUP [--virtual-time]] [--trace FILE] [--keys FILE] [--verbose]\n"
-           "                     COMMAND [ARGS]\n\ncommands:\n";
+    out << "usage: servoprog-cli [--simulate SETUP [--virtual-time] [--sim-dump DIR]] [--trace FILE]\n"
+           "                     [--keys FILE] [--verbose] COMMAND [ARGS]\n\ncommands:\n";
     for (const auto* group : commandGroups())
         for (const auto& c : *group) out << "  " << c.name << " " << c.usage << "\n      " << c.summary << "\n";
     out << "\n--simulate " << sim::simSetupHelp() << "\n"
@@ -137,6 +140,10 @@ int parseOptions(int argc, char** argv, Options& o, std::string& error) {
             std::string v;
             if (!value(v)) return kUsage;
             o.keysFile = v;
+        } else if (a == "--sim-dump") {
+            std::string v;
+            if (!value(v)) return kUsage;
+            o.simDump = v;
         } else if (a == "--virtual-time") {
             o.virtualTime = true;
         } else if (a == "--verbose") {
@@ -152,6 +159,10 @@ int parseOptions(int argc, char** argv, Options& o, std::string& error) {
     }
     if (o.command.empty()) {
         error = "no command given";
+        return kUsage;
+    }
+    if (o.simDump && !o.simulate) {
+        error = "--sim-dump needs --simulate";
         return kUsage;
     }
     if (o.virtualTime && !o.simulate) {

@@ -49,6 +49,7 @@ struct Options {
     std::optional<sim::SimSetup> simulate;
     std::optional<std::string> traceFile;
     std::optional<std::string> keysFile;
+    std::optional<std::string> simDump;  // --sim-dump DIR: the simulated flash images, written at exit
     bool virtualTime = false;  // simulated runs without waiting (tests)
     bool verbose = false;
     std::string command;
@@ -101,9 +102,13 @@ struct Command {
 // The commands, by group (each group's file defines its list).
 const std::vector<Command>& linkCommands();
 const std::vector<Command>& paramCommands();
-const std::vector<Command>& fileCommands();  // open, save, write --from, apply, unseal, seal-config
+const std::vector<Command>& fileCommands();
+const std::vector<Command>& firmwareCommands();  // update-servo, update-adapter, seal-servo-fw, seal-adapter-fw  // open, save, write --from, apply, unseal, seal-config
 // Every command, in the order the help lists them.
 std::vector<const std::vector<Command>*> commandGroups();
+
+// Writes servo-flash.bin and card-flash.bin (64 KiB each) of the simulation into dir.
+bool dumpSimulatedFlash(sim::Simulation& simulation, const std::string& dir, std::string& error);
 
 // Is this log line a failure report?
 bool isFailureLine(const std::string& line);

@@ -1,5 +1,6 @@
 #include "firmware/FirmwareFiles.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>

@@ -68,7 +68,7 @@ void ServoUpdate::run() {
         if (state_.AdapterConnected && state_.CurrentAdapterKind != AdapterKind::Vrq) tmr1_.setEnabled(true);
         return;
     }
-    if (state_.CurrentFamily == ServoFamily::None &&
+    if (state_.CurrentFamily == ServoFamily::None && state_.AdapterDevice &&
         state_.AdapterDevice->productString().find("1.2") != std::string::npos) {
         // Cards of this generation are told before and after an update: 04 90 00 / 04 90 01.
         channel_.OutReport[0] = 0x04;

@@ -84,7 +84,8 @@ FileOutcome ParameterFile::SaveParameterFile() {
         log_.LogMessage(text::kNothingToSave);
         return FileOutcome::Refused;
     }
-    auto& block = state_.ParamBlock;
+    // Encoded in a copy: ParamBlock takes the encoder's output only once the file holds it.
+    auto block = state_.ParamBlock;
     encodeForFamily(editor_, family, block.data(), block.size());
     if (family == ServoFamily::Quill) std::copy(kQuillMark, kQuillMark + 2, block.begin() + kQuillMarkAt);
     std::string error;
@@ -92,6 +93,7 @@ FileOutcome ParameterFile::SaveParameterFile() {
         user_.showError(text::kFileErrorCaption, error);
         return FileOutcome::Failed;
     }
+    state_.ParamBlock = block;
     return FileOutcome::Done;
 }
 

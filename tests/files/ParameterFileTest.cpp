@@ -195,6 +195,7 @@ TEST_F(ParameterFileTest, SaveThatCannotWriteShowsTheErrorAndKeepsTheOldFile) {
     EXPECT_NE(user.errors[0].find("p.svo"), std::string::npos) << user.errors[0];
     EXPECT_TRUE(logged.empty());
     EXPECT_TRUE(folder.entries().empty());
+    EXPECT_EQ(paramBlock(), Bytes(95, 0xEE));  // the encoder's output went nowhere
 
     program->window.vgcrnrbtnCornerButton4.click();  // cancelled: nothing at all
     EXPECT_EQ(user.saveFilters.size(), 2u);

@@ -7,6 +7,7 @@
 // the sleep's own overshoot is the part of the ratio that the program does not cause.
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -23,7 +24,7 @@ using namespace servoprog;
 
 namespace {
 
-constexpr double kLatencyMs = 1.0;
+double kLatencyMs = 1.0;
 
 class BenchUser : public UserPorts {
   public:
@@ -146,7 +147,8 @@ void cardUpdate(const std::filesystem::path& dir) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1) kLatencyMs = std::atof(argv[1]);  // 0: the program's own cost alone
     const auto dir = std::filesystem::temp_directory_path() / "servoprog-firmware-bench";
     std::filesystem::create_directories(dir);
     sleepBaseline(2000);

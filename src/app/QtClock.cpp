@@ -1,5 +1,7 @@
 #include "app/QtClock.h"
 
+#include "platform/PreciseSleep.h"
+
 #include <QCoreApplication>
 #include <QThread>
 #include <QTimer>
@@ -77,10 +79,7 @@ double QtClock::nowMs() const {
     return static_cast<double>(elapsed_.nsecsElapsed()) / 1e6;
 }
 
-void QtClock::sleepMs(double ms) {
-    if (ms <= 0) return;
-    QThread::usleep(static_cast<unsigned long>(std::lround(ms * 1000.0)));
-}
+void QtClock::sleepMs(double ms) { preciseSleepMs(ms); }
 
 std::unique_ptr<Timer> QtClock::createTimer() {
     return std::make_unique<QtTimer>();

@@ -1,5 +1,7 @@
 #include "platform/LoopClock.h"
 
+#include "platform/PreciseSleep.h"
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -150,9 +152,7 @@ SystemClock::SystemClock() : startNs_(steadyNs()) {}
 
 double SystemClock::nowMs() const { return static_cast<double>(steadyNs() - startNs_) / 1e6; }
 
-void SystemClock::sleepMs(double ms) {
-    if (ms > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(static_cast<std::int64_t>(ms * 1e6)));
-}
+void SystemClock::sleepMs(double ms) { preciseSleepMs(ms); }
 
 void SystemClock::waitUntil(double ms) {
     const double left = ms - nowMs();

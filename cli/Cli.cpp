@@ -1,5 +1,7 @@
 #include "cli/Cli.h"
 
+#include "program/FrontEnd.h"
+
 #include <iostream>
 
 #include "link/HidapiController.h"
@@ -59,12 +61,7 @@ Context::Context(const Options& opts, std::ostream& o, std::ostream& e)
     programmer_ = std::make_unique<Programmer>(*clock_, *hid_, ports_);
     std::string keysError;
     if (!loadKeySettings(opts.keysFile, programmer_->keys, keysError)) throw std::runtime_error(keysError);
-    if (opts.traceFile) {
-        traceStream_.open(*opts.traceFile, std::ios::out | std::ios::trunc);
-        if (!traceStream_) throw std::runtime_error("cannot write the trace file " + *opts.traceFile);
-        trace_ = std::make_unique<WireTrace>(traceStream_, *clock_);
-        programmer_->channel.setTrace(trace_.get());
-    }
+    if (opts.traceFile) traceFile_ = std::make_unique<TraceFile>(*opts.traceFile, *programmer_);
     programmer_->FormCreate();
 }
 
@@ -72,8 +69,8 @@ Context::~Context() {
     std::string dumpError;
     if (options.simDump && simulation_ && !dumpSimulatedFlash(*simulation_, *options.simDump, dumpError))
         err << "servoprog-cli: " << dumpError << "\n";
+    traceFile_.reset();  // before the program it traces
     programmer_.reset();
-    if (trace_) traceStream_.flush();
 }
 
 void Context::echoLog() {
@@ -88,9 +85,36 @@ bool Context::waitForCard(double ms) {
     return clock_->runUntil([this] { return programmer_->state.AdapterConnected; }, ms);
 }
 
-// The file group comes before the parameter group: its "write --from" passes a plain "write" on.
+bool Context::waitForServo(double ms) {
+    const ProgramState& s = programmer_->state;
+    return clock_->runUntil([&s] { return s.ServoPresent && s.ServoWasPresent && !s.PollBusy; }, ms);
+}
+
+void Context::waitUntilReady() {
+    Programmer& p = *programmer_;
+    clock_->runUntil([&p] { return !p.tmr2->enabled() && !p.state.PollBusy; }, 2000);
+}
+
+bool Context::waitForFamily() {
+    Programmer& p = *programmer_;
+    if (!waitForCard()) {
+        err << "No program card found.\n";
+        return false;
+    }
+    waitForServo();
+    if (p.state.CurrentFamily == ServoFamily::None) {
+        waitUntilReady();
+        p.parameters.ReadParameters();
+    }
+    if (p.state.CurrentFamily == ServoFamily::None) {
+        err << "No servo found.\n";
+        return false;
+    }
+    return true;
+}
+
 std::vector<const std::vector<Command>*> commandGroups() {
-    return {&linkCommands(), &fileCommands(), &paramCommands(), &firmwareCommands()};
+    return {&linkCommands(), &paramCommands(), &fileCommands(), &firmwareCommands()};
 }
 
 namespace {
@@ -124,23 +148,25 @@ int parseOptions(int argc, char** argv, Options& o, std::string& error) {
             v = argv[++i];
             return true;
         };
+        CommonOptions common;
         if (!o.command.empty()) {
             o.args.push_back(a);
-        } else if (a == "--simulate") {
-            std::string v;
-            if (!value(v)) return kUsage;
-            sim::SimSetup s;
-            if (!sim::parseSimSetup(v, s, error)) return kUsage;
-            o.simulate = s;
-        } else if (a == "--trace") {
-            std::string v;
-            if (!value(v)) return kUsage;
-            o.traceFile = v;
-        } else if (a == "--keys") {
-            std::string v;
-            if (!value(v)) return kUsage;
-            o.keysFile = v;
-        } else if (a == "--sim-dump") {
+            continue;
+        }
+        switch (takeCommonOption(argc, argv, i, common, error)) {
+            case OptionTaken::Error: return kUsage;
+            case OptionTaken::Yes:
+                if (common.simulate) {
+                    sim::SimSetup s;
+                    if (!sim::parseSimSetup(*common.simulate, s, error)) return kUsage;
+                    o.simulate = s;
+                }
+                if (common.traceFile) o.traceFile = common.traceFile;
+                if (common.keysFile) o.keysFile = common.keysFile;
+                continue;
+            case OptionTaken::No: break;
+        }
+        if (a == "--sim-dump") {
             std::string v;
             if (!value(v)) return kUsage;
             o.simDump = v;
@@ -176,8 +202,7 @@ int runCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
     Options options;
     std::string error;
     if (parseOptions(argc, argv, options, error) != kDone) {
-        err << "servoprog-cli: " << error << "\n";
-        printHelp(err);
+        err << "servoprog-cli: " << error << "\nTry 'servoprog-cli --help'.\n";
         return kUsage;
     }
     if (options.command == "help") {
@@ -186,8 +211,7 @@ int runCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
     }
     const Command* command = findCommand(options.command);
     if (!command) {
-        err << "servoprog-cli: unknown command " << options.command << "\n";
-        printHelp(err);
+        err << "servoprog-cli: unknown command " << options.command << "\nTry 'servoprog-cli --help'.\n";
         return kUsage;
     }
     try {

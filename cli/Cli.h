@@ -16,6 +16,10 @@
 #include "program/Programmer.h"
 #include "sim/Simulation.h"
 
+namespace servoprog {
+class TraceFile;
+}
+
 namespace servoprog::cli {
 
 enum ExitCode { kDone = 0, kFailed = 1, kUsage = 2 };
@@ -73,6 +77,13 @@ public:
 
     // Runs the event loop until the card has passed its handshake (or ms passed).
     bool waitForCard(double ms = 3000);
+    // Runs until the detection poll has identified a servo and finished its plug-in steps.
+    bool waitForServo(double ms = 3000);
+    // Runs until the poll is idle and a read or write may start (the 300 ms guard has passed).
+    void waitUntilReady();
+    // Runs until the servo's family is known: the poll's, or for a servo the poll does not
+    // recognise (a Vexo) the Read button's identity query. Reports what is missing on err.
+    bool waitForFamily();
     // Runs the event loop for ms milliseconds.
     void run(double ms) { clock_->runFor(ms); }
     // True once a message log line reported a failure.
@@ -86,9 +97,8 @@ private:
     std::unique_ptr<HidController> realHid_;
     HidController* hid_ = nullptr;
     CliUserPorts ports_;
-    std::ofstream traceStream_;
-    std::unique_ptr<WireTrace> trace_;
     std::unique_ptr<Programmer> programmer_;
+    std::unique_ptr<TraceFile> traceFile_;  // after the program: it goes first
     bool errorLogged_ = false;
 };
 

@@ -2,13 +2,11 @@
 // decode and encode of raw parameter blocks.
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <map>
-#include <set>
 
 #include "cli/Cli.h"
+#include "cli/CliArgs.h"
 #include "cli/CliFiles.h"
+#include "files/ParameterFile.h"
 #include "params/EditorJson.h"
 #include "params/ParamCodecs.h"
 
@@ -16,89 +14,21 @@ namespace servoprog::cli {
 
 namespace {
 
-constexpr double kServoWaitMs = 3000;
-
-// Parsed arguments of a command: flags, options with a value, repeated --set, positionals.
-struct Args {
-    std::vector<std::string> positional;
-    std::vector<std::pair<std::string, std::string>> sets;
-    std::map<std::string, std::string> values;
-    std::set<std::string> flags;
-};
-
-bool parseArgs(const std::vector<std::string>& in, const std::set<std::string>& flagNames,
-               const std::set<std::string>& valueNames, Args& out, std::string& error) {
-    for (std::size_t i = 0; i < in.size(); ++i) {
-        const std::string& a = in[i];
-        if (flagNames.count(a)) {
-            out.flags.insert(a);
-        } else if (valueNames.count(a) || a == "--set") {
-            if (i + 1 >= in.size()) {
-                error = a + " needs a value";
-                return false;
-            }
-            const std::string& v = in[++i];
-            if (a == "--set") {
-                const auto eq = v.find('=');
-                if (eq == std::string::npos || eq == 0) {
-                    error = "--set needs KEY=VALUE, not '" + v + "'";
-                    return false;
-                }
-                out.sets.emplace_back(v.substr(0, eq), v.substr(eq + 1));
-            } else {
-                out.values[a] = v;
-            }
-        } else if (!a.empty() && a[0] == '-') {
-            error = "unknown option " + a;
-            return false;
-        } else {
-            out.positional.push_back(a);
-        }
-    }
-    return true;
-}
-
 std::string afterPrefix(const std::string& caption, const char* prefix) {
     const std::string p = prefix;
     return caption.rfind(p, 0) == 0 ? caption.substr(p.size()) : caption;
 }
 
-// Runs the event loop until the poll has identified a servo and finished its plug-in steps.
-bool waitForServo(Context& ctx) {
-    if (!ctx.waitForCard()) {
-        ctx.err << "No program card found.\n";
-        return false;
-    }
-    Programmer& p = ctx.programmer();
-    return ctx.clock().runUntil(
-        [&] { return p.state.ServoPresent && p.state.ServoWasPresent && !p.state.PollBusy; }, kServoWaitMs);
-}
-
-// Runs until the poll is idle and a read or write may start (the 300 ms guard has passed).
-void waitUntilReady(Context& ctx) {
-    Programmer& p = ctx.programmer();
-    ctx.clock().runUntil([&] { return !p.tmr2->enabled() && !p.state.PollBusy; }, 2000);
-}
-
 int identify(Context& ctx) {
     Args a;
-    std::string error;
-    if (!parseArgs(ctx.options.args, {}, {}, a, error) || !a.positional.empty()) {
-        ctx.err << (error.empty() ? "identify takes no arguments" : error) << "\n";
+    if (!parseArgs(ctx, {}, {}, a)) return kUsage;
+    if (!a.positional.empty()) {
+        ctx.err << "identify takes no arguments\n";
         return kUsage;
     }
     ctx.echoLog();
+    if (!ctx.waitForFamily()) return kFailed;
     Programmer& p = ctx.programmer();
-    if (!waitForServo(ctx)) {
-        if (!p.state.AdapterConnected) return kFailed;
-        // A Vexo answers only the identity query of the Read button, not the poll.
-        waitUntilReady(ctx);
-        p.parameters.ReadParameters();
-        if (p.state.CurrentFamily != ServoFamily::Vexo) {
-            ctx.err << "No servo found.\n";
-            return kFailed;
-        }
-    }
     const bool rune = p.state.CurrentFamily == ServoFamily::Rune;
     const auto& w = p.window;
     ctx.out << "family: " << familyName(p.state.CurrentFamily) << "\n"
@@ -111,8 +41,8 @@ int identify(Context& ctx) {
 // Connects, waits for the servo and runs the read flow. False when it failed.
 bool readServo(Context& ctx) {
     Programmer& p = ctx.programmer();
-    if (!waitForServo(ctx) && !p.state.AdapterConnected) return false;
-    waitUntilReady(ctx);
+    if (!ctx.waitForServo() && !p.state.AdapterConnected) return false;
+    ctx.waitUntilReady();
     p.parameters.ReadParameters();
     return !ctx.errorLogged() && !p.parameters.lastReadBlock().empty() &&
            p.state.CurrentFamily != ServoFamily::None;
@@ -121,8 +51,9 @@ bool readServo(Context& ctx) {
 int read(Context& ctx) {
     Args a;
     std::string error;
-    if (!parseArgs(ctx.options.args, {"--json"}, {"-o"}, a, error) || !a.positional.empty()) {
-        ctx.err << (error.empty() ? "read takes no positional arguments" : error) << "\n";
+    if (!parseArgs(ctx, {"--json"}, {"-o"}, a)) return kUsage;
+    if (!a.positional.empty()) {
+        ctx.err << "read takes no positional arguments\n";
         return kUsage;
     }
     ctx.echoLog();
@@ -137,23 +68,32 @@ int read(Context& ctx) {
     return kDone;
 }
 
+// write [--from FILE.svo]: the Read flow (or the Open flow with FILE), the edits as a user makes
+// them, then the normal write.
 int write(Context& ctx) {
     Args a;
     std::string error;
-    if (!parseArgs(ctx.options.args, {}, {}, a, error) || !a.positional.empty()) {
-        ctx.err << (error.empty() ? "write takes only --set KEY=VALUE" : error) << "\n";
+    if (!parseArgs(ctx, {}, {"--from", "--set"}, a)) return kUsage;
+    if (!a.positional.empty()) {
+        ctx.err << "write takes --from FILE and --set KEY=VALUE only\n";
         return kUsage;
     }
     ctx.echoLog();
-    if (!readServo(ctx)) return kFailed;
     Programmer& p = ctx.programmer();
+    if (const std::string* from = a.value("--from")) {
+        if (!ctx.waitForFamily()) return kFailed;
+        ctx.ports().openFiles = {*from};
+        if (p.parameterFile.imgOpenClick() != FileOutcome::Done) return kFailed;
+    } else if (!readServo(ctx)) {
+        return kFailed;
+    }
     for (const auto& [key, value] : a.sets) {
         if (!applyUserEdit(p.editor, p.state.CurrentFamily, key, value, error)) {
             ctx.err << error << "\nNothing was written.\n";
             return kUsage;
         }
     }
-    waitUntilReady(ctx);
+    ctx.waitUntilReady();
     p.parameters.WriteParameters();
     return ctx.errorLogged() ? kFailed : kDone;
 }
@@ -170,7 +110,7 @@ int defaults(Context& ctx) {
     }
     Programmer& p = ctx.programmer();
     ctx.clock().runUntil([&] { return p.state.ServoPresent && p.state.ServoWasPresent && !p.state.PollBusy; }, 1000);
-    waitUntilReady(ctx);
+    ctx.waitUntilReady();
     p.parameters.RestoreDefaults();
     return ctx.errorLogged() ? kFailed : kDone;
 }
@@ -219,11 +159,7 @@ void decodeIntoEditor(Programmer& p, ServoFamily family, const std::vector<std::
 
 int decode(Context& ctx) {
     Args a;
-    std::string error;
-    if (!parseArgs(ctx.options.args, {"--quill-limits"}, {"--family"}, a, error)) {
-        ctx.err << error << "\n";
-        return kUsage;
-    }
+    if (!parseArgs(ctx, {"--quill-limits"}, {"--family"}, a)) return kUsage;
     ServoFamily family;
     std::vector<std::uint8_t> block;
     if (!loadBlockFile(ctx, a, family, block, "")) return kUsage;
@@ -236,9 +172,9 @@ int decode(Context& ctx) {
 int encode(Context& ctx) {
     Args a;
     std::string error;
-    if (!parseArgs(ctx.options.args, {"--quill-limits", "--frame"}, {"--family", "--base", "-o"}, a, error) ||
-        !a.positional.empty()) {
-        ctx.err << (error.empty() ? "encode takes no positional arguments" : error) << "\n";
+    if (!parseArgs(ctx, {"--quill-limits", "--frame"}, {"--family", "--base", "-o", "--set"}, a)) return kUsage;
+    if (!a.positional.empty()) {
+        ctx.err << "encode takes no positional arguments\n";
         return kUsage;
     }
     ServoFamily family;
@@ -283,7 +219,8 @@ const std::vector<Command>& paramCommands() {
         {"identify", "", "waits for a servo and prints its family, name, production date and version", identify},
         {"read", "[--json] [-o FILE]", "reads the servo's parameters; --json prints the editor, -o keeps the raw block",
          read},
-        {"write", "[--set KEY=VALUE]...", "reads the servo, applies the edits as a user would, writes them back", write},
+        {"write", "[--from FILE.svo] [--set KEY=VALUE]...",
+         "reads the servo (or opens FILE), applies the edits as a user would, writes them back", write},
         {"defaults", "", "asks the servo for its factory settings", defaults},
         {"decode", "--family F FILE [--quill-limits]", "prints the editor state after decoding a raw block file",
          decode},

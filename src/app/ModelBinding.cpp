@@ -1,14 +1,19 @@
 #include "app/ModelBinding.h"
 
 #include "app/DrawnImage.h"
+#include "app/EditorWidgets.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QSignalBlocker>
+#include <QSlider>
 #include <QStackedWidget>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 
 namespace servoprog::app {
 
@@ -21,6 +26,41 @@ QString qs(const std::string& s) {
 void followCommon(const Control& model, QWidget* widget) {
     widget->setEnabled(model.enabled());
     widget->setVisible(model.visible());
+}
+
+// A slider widget counts whole steps of its model.
+double stepOf(const Slider& model) {
+    return model.step() > 0 ? model.step() : 1.0;
+}
+int toSteps(double value, double step) {
+    return static_cast<int>(std::lround(value / step));
+}
+
+// Range, page step and position of a slider widget, with its signals blocked.
+void showOnSlider(QSlider* widget, int min, int max, int position) {
+    const QSignalBlocker block(widget);
+    if (widget->minimum() != min || widget->maximum() != max) {
+        widget->setRange(min, max);
+        widget->setPageStep(std::max(1, (max - min) / 10));
+    }
+    if (widget->value() != position) widget->setValue(position);
+}
+
+void showSlider(const Slider& model, QSlider* widget) {
+    const double step = stepOf(model);
+    const int min = static_cast<int>(std::ceil(model.min() / step - 1e-9));
+    const int max = std::max(min, static_cast<int>(std::floor(model.max() / step + 1e-9)));
+    showOnSlider(widget, min, max, toSteps(model.value(), step));
+}
+
+void showNumber(const NumberEdit& model, NumberSpinBox* widget) {
+    {
+        const QSignalBlocker block(widget);
+        if (widget->minimum() != model.min() || widget->maximum() != model.max())
+            widget->setRange(model.min(), std::max(model.min(), model.max()));
+        widget->setSingleStep(model.increment());
+    }
+    widget->showValue(model.value());
 }
 
 }  // namespace
@@ -74,6 +114,84 @@ void ModelBinding::pages(PageControl& model, QStackedWidget* widget) {
         if (index < 0 || index >= widget->count()) return;  // no such page: keep the one shown
         const QSignalBlocker block(widget);
         widget->setCurrentIndex(index);
+    });
+}
+
+void ModelBinding::slider(Slider& model, QSlider* widget) {
+    watch(model, [&model, widget] {
+        showSlider(model, widget);
+        followCommon(model, widget);
+    });
+    QObject::connect(widget, &QSlider::valueChanged, widget, [&model, widget](int steps) {
+        model.setValue(steps * stepOf(model));
+        showSlider(model, widget);  // a value the model refused shows as it stands
+    });
+}
+
+void ModelBinding::trackBar(TrackBar& model, QSlider* widget) {
+    watch(model, [&model, widget] {
+        showOnSlider(widget, model.min(), std::max(model.min(), model.max()), model.position());
+        followCommon(model, widget);
+    });
+    QObject::connect(widget, &QSlider::valueChanged, widget, [&model, widget](int position) {
+        model.setPosition(position);
+        showOnSlider(widget, model.min(), std::max(model.min(), model.max()), model.position());
+    });
+}
+
+void ModelBinding::checkBox(CheckBox& model, QAbstractButton* widget) {
+    widget->setCheckable(true);
+    watch(model, [&model, widget] {
+        const QSignalBlocker block(widget);
+        const QString caption = qs(model.caption());
+        if (!caption.isEmpty() && widget->text() != caption) widget->setText(caption);
+        if (widget->isChecked() != model.checked()) widget->setChecked(model.checked());
+        followCommon(model, widget);
+    });
+    QObject::connect(widget, &QAbstractButton::clicked, widget, [&model, widget] {
+        {
+            // A standard check box has flipped itself already: only the model decides.
+            const QSignalBlocker block(widget);
+            widget->setChecked(model.checked());
+        }
+        model.userClick();
+    });
+}
+
+void ModelBinding::list(ListBox& model, QComboBox* widget) {
+    watch(model, [&model, widget] {
+        const QSignalBlocker block(widget);
+        QStringList items;
+        for (const std::string& item : model.items()) items << qs(item);
+        bool same = widget->count() == items.size();
+        for (int i = 0; same && i < items.size(); ++i) same = widget->itemText(i) == items[i];
+        if (!same) {
+            widget->clear();
+            widget->addItems(items);
+        }
+        if (widget->currentIndex() != model.itemIndex()) widget->setCurrentIndex(model.itemIndex());
+        followCommon(model, widget);
+    });
+    QObject::connect(widget, &QComboBox::activated, widget, [&model, widget](int index) {
+        model.select(index);
+        const QSignalBlocker block(widget);
+        if (widget->currentIndex() != model.itemIndex()) widget->setCurrentIndex(model.itemIndex());
+    });
+}
+
+void ModelBinding::numberEdit(NumberEdit& model, NumberSpinBox* widget) {
+    widget->setDisplayFormat(parseDisplayFormat(model.format()));
+    watch(model, [&model, widget] {
+        showNumber(model, widget);
+        followCommon(model, widget);
+    });
+    QObject::connect(widget, &NumberSpinBox::stepped, widget, [&model, widget](int steps) {
+        model.setValue(model.value() + steps * model.increment());
+        showNumber(model, widget);
+    });
+    QObject::connect(widget, &NumberSpinBox::typed, widget, [&model, widget](double value) {
+        model.setValue(value);
+        showNumber(model, widget);
     });
 }
 

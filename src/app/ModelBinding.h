@@ -13,7 +13,9 @@
 #include "core/MainWindowModel.h"
 
 class QAbstractButton;
+class QComboBox;
 class QProgressBar;
+class QSlider;
 class QLabel;
 class QStackedWidget;
 class QWidget;
@@ -21,6 +23,7 @@ class QWidget;
 namespace servoprog::app {
 
 class DrawnImage;
+class NumberSpinBox;
 class WindowTracker;
 
 class ModelBinding {
@@ -44,6 +47,22 @@ class ModelBinding {
     void progress(ProgressBar& model, QProgressBar* widget);
     // The page shown: the model counts pages from 1.
     void pages(PageControl& model, QStackedWidget* widget);
+    // Value, range, enabled and visible of a slider. The widget counts in the slider's steps
+    // (a sensitivity slider of 5..100 in steps of 5 has the positions 1..20); the user's moves
+    // reach Slider::setValue as they happen, while dragging too.
+    void slider(Slider& model, QSlider* widget);
+    // Position, range, enabled and visible of a track bar; the user's moves reach
+    // TrackBar::setPosition.
+    void trackBar(TrackBar& model, QSlider* widget);
+    // Check state, enabled, visible and the caption (when the model has one; otherwise the
+    // widget keeps its own text). A click reaches CheckBox::userClick(), which runs the box's
+    // click rule before the state flips; the widget only ever shows the model's state.
+    void checkBox(CheckBox& model, QAbstractButton* widget);
+    // Entries, selection, enabled and visible; the user's choice reaches ListBox::select.
+    void list(ListBox& model, QComboBox* widget);
+    // Value in the model's display format, range, enabled and visible. Arrow steps add the
+    // model's increment to its exact value; a typed value reaches NumberEdit::setValue.
+    void numberEdit(NumberEdit& model, NumberSpinBox* widget);
     // Position, size and (with followVisibility) visibility of a top-level window; moves,
     // showings and hidings of the window go back to the model through the returned tracker.
     WindowTracker* window(WindowModel& model, QWidget* widget, bool followVisibility = true);

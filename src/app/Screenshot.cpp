@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <cstdio>
 
 namespace servoprog::app {
@@ -15,7 +16,12 @@ bool saveScreenshot(const QList<QWidget*>& windows, const QString& path) {
     for (QWidget* w : windows)
         if (w && w->isVisible()) area = area.united(w->frameGeometry());
     if (area.isEmpty()) return false;
-    QPixmap picture(area.size());
+    // At a scale factor above 1 the picture keeps every device pixel.
+    qreal ratio = 1;
+    for (QWidget* w : windows)
+        if (w && w->isVisible()) ratio = std::max(ratio, w->devicePixelRatioF());
+    QPixmap picture(area.size() * ratio);
+    picture.setDevicePixelRatio(ratio);
     picture.fill(QColor(0x40, 0x40, 0x44));
     QPainter p(&picture);
     for (QWidget* w : windows)

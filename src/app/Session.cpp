@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <stdexcept>
 
+#include "app/SimulatorWindow.h"
 #include "app/TForm1.h"
 #include "app/TForm2.h"
 #include "app/TForm3.h"
@@ -32,12 +33,19 @@ Session::Session(const AppOptions& options) {
     ports_.setMainWindow(form1_.get());
     form2_ = std::make_unique<TForm2>(program_->window, form1_.get());
     ports_.setFirmwareModelDialog(form2_.get());
-    form3_ = std::make_unique<TForm3>(program_->window.Form3);
+    form3_ = std::make_unique<TForm3>(program_->powerTuning);
     form4_ = std::make_unique<TForm4>(program_->window.Form4);
+
+    if (simulation_) {
+        simulatorWindow_ = std::make_unique<SimulatorWindow>(*simulation_);
+        simulatorWindow_->placeBeside(*form1_);
+        simulatorWindow_->show();
+    }
 }
 
 Session::~Session() {
     // The windows go first, while the program they are bound to is still there.
+    simulatorWindow_.reset();
     ports_.setFirmwareModelDialog(nullptr);
     ports_.setMainWindow(nullptr);
     form4_.reset();

@@ -1,7 +1,8 @@
 #pragma once
 // One run of the window program: the clock, the card (real USB or the simulator), the program
 // core and its four windows, created in the order TForm1 (which runs FormCreate), TForm2,
-// TForm3, TForm4. main() makes one; the window tests make one per test.
+// TForm3, TForm4, and with the simulator its control window. main() makes one; the window tests
+// make one per test.
 
 #include <memory>
 
@@ -18,6 +19,7 @@ class TForm1;
 class TForm2;
 class TForm3;
 class TForm4;
+class SimulatorWindow;
 
 class Session {
   public:
@@ -37,6 +39,8 @@ class Session {
     TForm2& form2() { return *form2_; }
     TForm3& form3() { return *form3_; }
     TForm4& form4() { return *form4_; }
+    // The simulator's control window, beside the main window (null on real USB).
+    SimulatorWindow* simulatorWindow() { return simulatorWindow_.get(); }
 
   private:
     QtClock clock_;
@@ -49,6 +53,7 @@ class Session {
     std::unique_ptr<TForm2> form2_;
     std::unique_ptr<TForm3> form3_;
     std::unique_ptr<TForm4> form4_;
+    std::unique_ptr<SimulatorWindow> simulatorWindow_;
 };
 
 // Where the project's documentation is: the source tree's docs/ for a program run from its

@@ -11,6 +11,7 @@
 #include "app/Artwork.h"
 #include "app/DrawnImage.h"
 #include "app/LogMemo.h"
+#include "app/ParameterPages.h"
 #include "app/Theme.h"
 
 namespace servoprog::app {
@@ -112,6 +113,7 @@ void TForm1::buildPanel(QWidget* background) {
     rzpnl1_->setObjectName(QStringLiteral("rzpnl1"));
     rzpnl1_->setGeometry(0, kBannerHeight, kWidth, kPanelHeight);
     fill(rzpnl1_, theme::kToolbarBrush);
+    rzpnl1_->setStyleSheet(theme::editorStyle());
 
     cxpgcntrl1_ = new QStackedWidget(rzpnl1_);
     cxpgcntrl1_->setObjectName(QStringLiteral("cxpgcntrl1"));
@@ -137,6 +139,8 @@ void TForm1::buildPanel(QWidget* background) {
     identityLabel(model_.cxlbl5, pages_[3], 16, 340);
     identityLabel(model_.cxlbl6, pages_[3], 545, 210);
     identityLabel(model_.cxlbl7, pages_[3], 765, 215);
+
+    editor_ = std::make_unique<ParameterPages>(program_.editor, pages_[0], pages_[3]);
 }
 
 QLabel* TForm1::identityLabel(Label& model, QWidget* page, int left, int width) {

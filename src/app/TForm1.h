@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <memory>
 
 #include "app/ModelBinding.h"
 #include "program/Programmer.h"
@@ -20,6 +21,7 @@ namespace servoprog::app {
 
 class DrawnImage;
 class LogMemo;
+class ParameterPages;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -69,6 +71,7 @@ class TForm1 : public QWidget {
     QWidget* rzpnl1_ = nullptr;                 // parameter panel
     QStackedWidget* cxpgcntrl1_ = nullptr;      // parameter pages, tabs hidden
     std::array<QWidget*, 4> pages_{};           // cxtbsht1..cxtbsht4
+    std::unique_ptr<ParameterPages> editor_;    // the editor's widgets on pages one and four
     DrawnImage* img2_ = nullptr;                // bottom bar
     QProgressBar* firmwareProgress_ = nullptr;  // firmware update progress, in the bottom bar
 

@@ -1,11 +1,24 @@
 #include "app/TForm3.h"
 
+#include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPushButton>
+#include <QSlider>
+
+#include "app/Theme.h"
 
 namespace servoprog::app {
 
 namespace {
+
+constexpr int kLabelLeft = 40;
+constexpr int kLabelWidth = 150;
+constexpr int kSliderLeft = 200;
+constexpr int kSliderWidth = 273;  // tb_min's width; tb_samp lines up with it
+constexpr int kRowHeight = 26;
+constexpr int kMinPowerTop = 80;
+constexpr int kSysAmpTop = 136;
 
 // The scene's background: the gradient from #FF494A4A at the top to #FF575757 at the bottom.
 class GradientScene : public QWidget {
@@ -19,17 +32,55 @@ class GradientScene : public QWidget {
         g.setColorAt(0, QColor::fromRgba(0xFF494A4A));
         g.setColorAt(1, QColor::fromRgba(0xFF575757));
         p.fillRect(rect(), g);
+        // A hairline under the heading and a frame: the window has no border of its own.
+        p.setPen(QColor(0x6A, 0x6B, 0x6B));
+        p.drawLine(kLabelLeft, 54, kSliderLeft + kSliderWidth, 54);
+        p.setPen(QColor(0x2E, 0x2F, 0x2F));
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
     }
 };
 
 }  // namespace
 
-TForm3::TForm3(WindowModel& model) : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
+TForm3::TForm3(PowerTuning& model) : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("TForm3"));
+    WindowModel& window = model.window();
     scene_ = new GradientScene(this);
     scene_->setObjectName(QStringLiteral("vgscn1"));
-    scene_->setGeometry(0, 0, model.width(), model.height());
-    binding_.window(model, this);
+    scene_->setGeometry(0, 0, window.width(), window.height());
+    scene_->setStyleSheet(theme::powerTuningStyle());
+
+    auto* heading = new QLabel(QStringLiteral("POWER TUNING"), scene_);
+    heading->setProperty("heading", true);
+    heading->setFont(theme::arial(12, true));
+    heading->setGeometry(kLabelLeft, 26, kSliderWidth, 20);
+
+    buildRow(model.vglblLabel1, model.tb_min, kMinPowerTop);
+    buildRow(model.vglblLabel2, model.tb_samp, kSysAmpTop);
+
+    auto* ok = new QPushButton(scene_);
+    ok->setObjectName(QString::fromStdString(model.vgcrnrbtnCornerButton1.name()));
+    ok->setFont(theme::arial(13, true));
+    ok->setCursor(Qt::PointingHandCursor);
+    ok->setGeometry(kSliderLeft + kSliderWidth - 96, 202, 96, 32);
+    binding_.button(model.vgcrnrbtnCornerButton1, ok);
+
+    binding_.window(window, this);
+}
+
+void TForm3::buildRow(Label& label, Slider& slider, int top) {
+    auto* caption = new QLabel(scene_);
+    caption->setObjectName(QString::fromStdString(label.name()));
+    caption->setFont(theme::arial(14, true));
+    caption->setGeometry(kLabelLeft, top, kLabelWidth, kRowHeight);
+    binding_.label(label, caption);
+
+    auto* widget = new QSlider(Qt::Horizontal, scene_);
+    widget->setObjectName(QString::fromStdString(slider.name()));
+    widget->setTracking(true);  // the value follows while the handle is dragged
+    widget->setCursor(Qt::PointingHandCursor);
+    widget->setGeometry(kSliderLeft, top, kSliderWidth, kRowHeight);
+    binding_.slider(slider, widget);
 }
 
 }  // namespace servoprog::app

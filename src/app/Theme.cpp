@@ -70,6 +70,135 @@ QProgressBar#firmwareProgress::chunk {
 )");
 }
 
+namespace {
+
+// Sliders: a dark groove filled in amber up to a light round handle.
+QString sliderStyle() {
+    return QStringLiteral(R"(
+QSlider { background: transparent; min-height: 22px; }
+QSlider::groove:horizontal {
+    height: 6px;
+    background: #120D0B;
+    border: 1px solid #4A3832;
+    border-radius: 3px;
+}
+QSlider::sub-page:horizontal {
+    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #F0A040, stop:1 #B8641C);
+    border: 1px solid #8A5220;
+    border-radius: 3px;
+}
+QSlider::handle:horizontal {
+    width: 14px;
+    margin: -6px 0;
+    border-radius: 8px;
+    border: 1px solid #140E0C;
+    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #FFFFFF, stop:1 #C9BFB9);
+}
+QSlider::handle:horizontal:hover { background: #FFFFFF; border-color: #E8892B; }
+QSlider:focus::handle:horizontal { border-color: #E8892B; }
+QSlider::sub-page:horizontal:disabled { background: #4E403A; border-color: #3A2D28; }
+QSlider::handle:horizontal:disabled { background: #6E6662; border-color: #2A201C; }
+)");
+}
+
+}  // namespace
+
+QString editorStyle() {
+    return sliderStyle() + QStringLiteral(R"(
+QFrame[group="true"] {
+    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #30231F, stop:1 #281D1A);
+    border: 1px solid #4A3832;
+    border-radius: 8px;
+}
+QLabel[groupTitle="true"] { color: #E8892B; background: transparent; border: none; }
+QLabel[editorLabel="true"] { color: #C3C3C3; background: transparent; }
+QLabel[editorLabel="true"]:disabled { color: #6E6662; }
+QLabel[columnHead="true"] { color: #9A8A82; background: transparent; padding-right: 6px; }
+QCheckBox { color: #C3C3C3; spacing: 9px; background: transparent; min-height: 20px; }
+QCheckBox::indicator { width: 16px; height: 16px; }
+QComboBox {
+    color: #EFE6E1;
+    background: #15100E;
+    border: 1px solid #5E4940;
+    border-radius: 4px;
+    padding: 1px 6px;
+}
+QComboBox:hover, QComboBox:focus { border-color: #E8892B; }
+QComboBox:disabled { color: #6E6662; border-color: #3A2D28; background: #1C1412; }
+QComboBox QAbstractItemView {
+    color: #EFE6E1;
+    background: #1E1614;
+    border: 1px solid #5E4940;
+    selection-background-color: #8A5220;
+    selection-color: #FFFFFF;
+    outline: 0;
+}
+QDoubleSpinBox {
+    color: #EFE6E1;
+    background: #15100E;
+    border: 1px solid #5E4940;
+    border-radius: 4px;
+    padding: 1px 20px 1px 2px;
+    selection-background-color: #8A5220;
+    selection-color: #FFFFFF;
+}
+QDoubleSpinBox:hover, QDoubleSpinBox:focus { border-color: #E8892B; }
+QDoubleSpinBox:disabled { color: #6E6662; border-color: #3A2D28; background: #1C1412; }
+)");
+}
+
+QString powerTuningStyle() {
+    return sliderStyle() + QStringLiteral(R"(
+QLabel { color: #F2ECE8; background: transparent; }
+QLabel[heading="true"] { color: #E8892B; }
+QPushButton {
+    color: #F2ECE8;
+    border: 1px solid #6A5247;
+    border-radius: 8px;
+    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #4C3A33, stop:0.5 #2F211D, stop:1 #231815);
+}
+QPushButton:hover { border-color: #E8892B; }
+QPushButton:pressed { background: #1A110F; }
+QPushButton:focus { border-color: #C9772A; }
+)");
+}
+
+QString simulatorStyle() {
+    return QStringLiteral(R"(
+QWidget#SimulatorWindow { background: #1E1F22; }
+QLabel { color: #C3C3C3; }
+QLabel[heading="true"] { color: #E8892B; }
+QLabel[status="true"] { color: #EFE6E1; }
+QComboBox, QLineEdit, QDateEdit {
+    color: #EFE6E1;
+    background: #15100E;
+    border: 1px solid #5E4940;
+    border-radius: 4px;
+    padding: 2px 6px;
+    min-height: 20px;
+}
+QComboBox:focus, QLineEdit:focus, QDateEdit:focus { border-color: #E8892B; }
+QComboBox QAbstractItemView {
+    color: #EFE6E1;
+    background: #1E1614;
+    selection-background-color: #8A5220;
+}
+QCheckBox { color: #C3C3C3; spacing: 8px; }
+QCheckBox::indicator { width: 16px; height: 16px; }
+QLabel:disabled { color: #6E6662; }
+QPushButton {
+    color: #F2ECE8;
+    border: 1px solid #6A5247;
+    border-radius: 6px;
+    padding: 4px 8px;
+    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #4C3A33, stop:1 #231815);
+}
+QPushButton:hover { border-color: #E8892B; }
+QPushButton:pressed { background: #1A110F; }
+QPushButton:disabled { color: #76665F; border-color: #3A2D28; background: #221816; }
+)");
+}
+
 QString dialogStyle() {
     return QStringLiteral(R"(
 QPushButton {

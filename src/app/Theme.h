@@ -25,6 +25,13 @@ QFont logFont();
 
 // Style sheet of the main window's standard widgets (buttons, memo, scroll bars, labels).
 QString mainWindowStyle();
+// Style sheet of the parameter pages: group panels, value labels, sliders, check boxes,
+// lists and number edits.
+QString editorStyle();
+// Style sheet of the power tuning dialog's labels, sliders and button.
+QString powerTuningStyle();
+// Style sheet of the simulator's control window.
+QString simulatorStyle();
 // Style sheet of the firmware-model dialog's buttons.
 QString dialogStyle();
 

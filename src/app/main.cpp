@@ -6,6 +6,7 @@
 #include "app/Application.h"
 #include "app/Screenshot.h"
 #include "app/Session.h"
+#include "app/SimulatorWindow.h"
 #include "app/TForm1.h"
 #include "app/TForm2.h"
 #include "app/TForm3.h"
@@ -32,7 +33,8 @@ int main(int argc, char** argv) {
         Session session(options);
         QObject::connect(&session.form1(), &TForm1::closed, &app, &QCoreApplication::quit);
         if (options.screenshot)
-            scheduleScreenshot({&session.form1(), &session.form2(), &session.form3(), &session.form4()},
+            scheduleScreenshot({&session.form1(), &session.form2(), &session.form3(), &session.form4(),
+                                session.simulatorWindow()},
                                QString::fromStdString(*options.screenshot), options.screenshotDelayMs);
         return app.exec();
     } catch (const std::exception& e) {

@@ -29,6 +29,7 @@ Programmer::Programmer(Clock& clock_, HidController& jv1_, UserPorts& user_)
     window.imgNoConn.onClick = [this] { adapterUpdate.imgNoConnClick(); };
     window.vgcrnrbtnCornerButton3.onClick = [this] { parameterFile.imgOpenClick(); };
     window.vgcrnrbtnCornerButton4.onClick = [this] { parameterFile.imgSaveClick(); };
+    parameterFile.beforeSave = [this] { return maintenance.beforeSave(); };
     parameters.loadSealedConfig = [this](std::uint8_t* destination) {
         return sealedConfig.LoadSealedConfig(destination);
     };

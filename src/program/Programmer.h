@@ -11,6 +11,7 @@
 #include "core/MessageLog.h"
 #include "core/ProgramState.h"
 #include "core/UserPorts.h"
+#include "files/MaintenanceKeywords.h"
 #include "files/ParameterFile.h"
 #include "files/SealedConfig.h"
 #include "link/AdapterLink.h"
@@ -54,13 +55,15 @@ public:
     PowerTuning powerTuning{window.Form3};  // TForm3: MinPower and SysAmp sliders
     Editor editor{state, user, window.vgcrnrbtnCornerButton5, window.vgcrnrbtnCornerButton9, powerTuning};
     DetectionPoll poll{state, channel, clock, log, window, editor, *tmr1};
-    SignalGenerator signalGenerator{state, channel, user};  // TForm4's model
+    SignalGenerator signalGenerator{state, channel, clock, user, *tmr1};  // TForm4's model
     ParameterFlows parameters{state, channel, clock, log, window, editor, user, link, poll, *tmr1, *tmr2};
     ServoUpdate servoUpdate{state, channel, clock, log, window, user,
                             link,  xs1,     keys,  signalGenerator, parameters, *tmr1};  // "UPF": servo firmware
     AdapterUpdate adapterUpdate{state, channel, jv1, clock, log, window, user, xs1, keys};  // the card's firmware
     ParameterFile parameterFile{state, editor, log, user};   // "Open" and "Save" of *.svo files
     SealedConfig sealedConfig{state, xs1, keys, log, user};  // *.svc files for the high-level write
+    // The Shift-click keywords of "Save" (parameterFile.beforeSave).
+    MaintenanceKeywords maintenance{state, channel, clock, log, window, editor, user, servoUpdate, *tmr1};
 
     // The main window's initial state; run once, right after construction.
     void FormCreate();

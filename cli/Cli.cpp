@@ -114,7 +114,7 @@ bool Context::waitForFamily() {
 }
 
 std::vector<const std::vector<Command>*> commandGroups() {
-    return {&linkCommands(), &paramCommands(), &fileCommands(), &firmwareCommands()};
+    return {&linkCommands(), &paramCommands(), &fileCommands(), &firmwareCommands(), &testerCommands()};
 }
 
 namespace {

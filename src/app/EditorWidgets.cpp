@@ -72,6 +72,13 @@ void NumberSpinBox::stepBy(int steps) {
     emit stepped(steps);
 }
 
+double NumberSpinBox::stepAmount(int steps, double increment) const {
+    constexpr int kPageSteps = 10;  // what QAbstractSpinBox hands over for Page Up and Down
+    if (largeStep_ > 0 && (steps == kPageSteps || steps == -kPageSteps))
+        return steps > 0 ? largeStep_ : -largeStep_;
+    return steps * increment;
+}
+
 void NumberSpinBox::paintEvent(QPaintEvent* event) {
     QDoubleSpinBox::paintEvent(event);
     QPainter p(this);
@@ -167,6 +174,27 @@ void ThemedCheckBox::paintEvent(QPaintEvent*) {
     p.setPen(on ? QColor::fromRgba(theme::kLabelText) : QColor(0x6E, 0x66, 0x62));
     p.setFont(font());
     p.drawText(label, Qt::AlignLeft | Qt::AlignVCenter, text());
+}
+
+// ---- ThemedComboBox ----
+
+ThemedComboBox::ThemedComboBox(QWidget* parent) : QComboBox(parent) {
+    setCursor(Qt::PointingHandCursor);
+}
+
+void ThemedComboBox::paintEvent(QPaintEvent* event) {
+    QComboBox::paintEvent(event);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal cx = width() - kArrowStrip / 2.0 - 2;
+    const qreal cy = height() / 2.0;
+    QPainterPath chevron;
+    chevron.moveTo(cx - 4, cy - 2);
+    chevron.lineTo(cx, cy + 2);
+    chevron.lineTo(cx + 4, cy - 2);
+    p.setPen(QPen(isEnabled() ? QColor(0xD8, 0xCE, 0xC8) : QColor(0x5A, 0x4A, 0x44), 1.6, Qt::SolidLine,
+                  Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(chevron);
 }
 
 // ---- GroupPanel ----

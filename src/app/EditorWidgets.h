@@ -5,6 +5,7 @@
 // titled group panels that hold a page's controls.
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFrame>
 #include <QString>
@@ -38,6 +39,12 @@ class NumberSpinBox : public QDoubleSpinBox {
     QString textFromValue(double value) const override;
     void stepBy(int steps) override;
 
+    // Page Up and Page Down (ten steps) move by this much when it is set, for the edits that
+    // have a large step; otherwise by ten increments.
+    void setLargeStep(double step) { largeStep_ = step; }
+    // What `steps` arrow steps add to a value, with `increment` per step.
+    double stepAmount(int steps, double increment) const;
+
     // The width of the arrow strip at the right edge (the style sheet's right padding).
     static constexpr int kArrowStrip = 20;
 
@@ -56,6 +63,7 @@ class NumberSpinBox : public QDoubleSpinBox {
     void repeatStep();
     int displayDecimals_ = 1;
     QString shownText_;
+    double largeStep_ = 0;  // Page Up / Page Down; 0: ten increments
     int heldStep_ = 0;  // +1 or -1 while an arrow is held down
     QTimer repeat_;     // steps again while an arrow is held
 };
@@ -65,6 +73,17 @@ class ThemedCheckBox : public QCheckBox {
     Q_OBJECT
   public:
     explicit ThemedCheckBox(const QString& text = QString(), QWidget* parent = nullptr);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// A drop-down list drawn in the dark theme: the style sheet draws the box, this its arrow.
+class ThemedComboBox : public QComboBox {
+    Q_OBJECT
+  public:
+    explicit ThemedComboBox(QWidget* parent = nullptr);
+    static constexpr int kArrowStrip = 20;  // the style sheet's drop-down width
 
   protected:
     void paintEvent(QPaintEvent* event) override;

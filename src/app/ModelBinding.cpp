@@ -186,7 +186,7 @@ void ModelBinding::numberEdit(NumberEdit& model, NumberSpinBox* widget) {
         followCommon(model, widget);
     });
     QObject::connect(widget, &NumberSpinBox::stepped, widget, [&model, widget](int steps) {
-        model.setValue(model.value() + steps * model.increment());
+        model.setValue(model.value() + widget->stepAmount(steps, model.increment()));
         showNumber(model, widget);
     });
     QObject::connect(widget, &NumberSpinBox::typed, widget, [&model, widget](double value) {

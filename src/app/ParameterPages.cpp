@@ -20,6 +20,8 @@ constexpr int kValueLabelWidth = 168;  // "Damping Factor: 600", "PWM Power: 100
 constexpr int kRowHeight = 28;
 constexpr int kEditWidth = 104;
 constexpr int kListWidth = 190;
+constexpr double kTemperatureLargeStep = 5;  // Page Up / Page Down on the limits, in C
+constexpr double kCurrentLargeStep = 1;      // in A
 
 QString qs(const std::string& s) {
     return QString::fromStdString(s);
@@ -130,7 +132,7 @@ GroupPanel* ParameterPages::softStartGroup() {
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
     row->addWidget(label(editor_.vglblLabel1SoftStart));
-    auto* levels = new QComboBox;
+    auto* levels = new ThemedComboBox;
     levels->setObjectName(qs(editor_.vghdcmbtxtbxSoftst.name()));
     levels->setFixedHeight(kRowHeight);
     binding_.list(editor_.vghdcmbtxtbxSoftst, levels);
@@ -148,7 +150,7 @@ GroupPanel* ParameterPages::signalGroup() {
 
 GroupPanel* ParameterPages::signalLossGroup() {
     auto* group = new GroupPanel(QStringLiteral("ON SIGNAL LOSS"));
-    auto* loss = new QComboBox;
+    auto* loss = new ThemedComboBox;
     loss->setObjectName(qs(editor_.vghdcmbtxtbxHudComboTextBox1.name()));
     loss->setFixedHeight(kRowHeight);
     loss->setMinimumWidth(kListWidth);
@@ -178,10 +180,14 @@ GroupPanel* ParameterPages::protectionGroup() {
 GroupPanel* ParameterPages::limitsGroup() {
     auto* group = new GroupPanel(QStringLiteral("TEMPERATURE & CURRENT LIMITS"));
     QGridLayout* grid = newGrid();
+    NumberSpinBox* temperature = numberEdit(editor_.cxSpinEditTemp);
+    temperature->setLargeStep(kTemperatureLargeStep);
+    NumberSpinBox* current = numberEdit(editor_.cxSpinEditCurr);
+    current->setLargeStep(kCurrentLargeStep);
     grid->addWidget(label(editor_.lbOTP), 0, 0);
-    grid->addWidget(numberEdit(editor_.cxSpinEditTemp), 0, 1);
+    grid->addWidget(temperature, 0, 1);
     grid->addWidget(label(editor_.lbOCV), 1, 0);
-    grid->addWidget(numberEdit(editor_.cxSpinEditCurr), 1, 1);
+    grid->addWidget(current, 1, 1);
     grid->setColumnStretch(0, 1);
     group->content()->addLayout(grid);
     return group;

@@ -3,7 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFormLayout>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "app/EditorWidgets.h"
 #include "app/Theme.h"
@@ -103,11 +104,10 @@ QWidget* SimulatorWindow::buildServoPart() {
     v->setSpacing(6);
     v->addWidget(heading(QStringLiteral("SERVO")));
 
-    auto* form = new QFormLayout;
+    auto* form = new QGridLayout;
     form->setHorizontalSpacing(8);
     form->setVerticalSpacing(6);
-    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    family_ = new QComboBox;
+    family_ = new ThemedComboBox;
     family_->setObjectName(QStringLiteral("family"));
     for (ServoFamily f : kFamilies)
         family_->addItem(QString::fromLatin1(familyName(f).data(), familyName(f).size()));
@@ -119,9 +119,13 @@ QWidget* SimulatorWindow::buildServoPart() {
     date_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     date_->setDateRange(QDate(2000, 1, 1), QDate(2127, 12, 31));
     date_->setCalendarPopup(true);
-    form->addRow(QStringLiteral("Family"), family_);
-    form->addRow(QStringLiteral("Name"), name_);
-    form->addRow(QStringLiteral("Made"), date_);
+    const std::pair<const char*, QWidget*> rows[] = {{"Family", family_}, {"Name", name_}, {"Made", date_}};
+    for (int i = 0; i < 3; ++i) {
+        form->addWidget(new QLabel(QString::fromLatin1(rows[i].first)), i, 0,
+                        Qt::AlignRight | Qt::AlignVCenter);
+        form->addWidget(rows[i].second, i, 1);
+    }
+    form->setColumnStretch(1, 1);
     v->addLayout(form);
 
     limits_ = new ThemedCheckBox(QStringLiteral("Temperature and\ncurrent limits"));

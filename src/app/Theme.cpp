@@ -125,6 +125,13 @@ QComboBox {
 }
 QComboBox:hover, QComboBox:focus { border-color: #E8892B; }
 QComboBox:disabled { color: #6E6662; border-color: #3A2D28; background: #1C1412; }
+QComboBox::drop-down {
+    subcontrol-origin: padding;
+    subcontrol-position: center right;
+    width: 20px;
+    border: none;
+    background: transparent;
+}
 QComboBox QAbstractItemView {
     color: #EFE6E1;
     background: #1E1614;
@@ -178,6 +185,7 @@ QComboBox, QLineEdit, QDateEdit {
     min-height: 20px;
 }
 QComboBox:focus, QLineEdit:focus, QDateEdit:focus { border-color: #E8892B; }
+QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; width: 20px; border: none; }
 QComboBox QAbstractItemView {
     color: #EFE6E1;
     background: #1E1614;

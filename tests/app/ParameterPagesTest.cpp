@@ -295,6 +295,18 @@ TEST_F(ParameterPages, EditsAndListsReachTheModel) {
     QTest::keyClick(time, Qt::Key_Up);
     EXPECT_DOUBLE_EQ(editor().edtL1Time.value(), exact + 0.2);
     EXPECT_EQ(time->text(), "1.7 S");
+    // So do the drawn arrows at the right edge: the lower one steps down.
+    QTest::mouseClick(time, Qt::LeftButton, {}, QPoint(time->width() - 6, time->height() - 5));
+    EXPECT_DOUBLE_EQ(editor().edtL1Time.value(), exact + 0.2 - 0.2);
+
+    // The limits have a large step for Page Up and Page Down.
+    editor().cxSpinEditTemp.setEnabled(true);
+    auto* temperature = w<NumberSpinBox>("cxSpinEditTemp");
+    temperature->setFocus();
+    QTest::keyClick(temperature, Qt::Key_PageUp);
+    QTest::keyClick(temperature, Qt::Key_Up);
+    EXPECT_DOUBLE_EQ(editor().cxSpinEditTemp.value(), 56);
+    EXPECT_EQ(temperature->text(), "56 C");
 
     // A list choice by the user; a decode then moves the list back.
     auto* loss = w<QComboBox>("vghdcmbtxtbxHudComboTextBox1");

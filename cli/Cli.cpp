@@ -59,6 +59,8 @@ Context::Context(const Options& opts, std::ostream& o, std::ostream& e)
         hid_ = realHid_.get();
     }
     programmer_ = std::make_unique<Programmer>(*clock_, *hid_, ports_);
+    // Simulated servos keep their backups apart from the real ones.
+    if (simulation_) programmer_->backups.setFolder(simulatedBackupFolder());
     std::string keysError;
     if (!loadKeySettings(opts.keysFile, programmer_->keys, keysError)) throw std::runtime_error(keysError);
     if (opts.traceFile) traceFile_ = std::make_unique<TraceFile>(*opts.traceFile, *programmer_);
@@ -114,7 +116,8 @@ bool Context::waitForFamily() {
 }
 
 std::vector<const std::vector<Command>*> commandGroups() {
-    return {&linkCommands(), &paramCommands(), &fileCommands(), &firmwareCommands(), &testerCommands()};
+    return {&linkCommands(), &paramCommands(), &fileCommands(), &firmwareCommands(), &testerCommands(),
+            &backupCommands()};
 }
 
 namespace {

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
+#include <filesystem>
 #include <set>
+#include <vector>
 
 namespace servoprog {
 
@@ -36,18 +38,62 @@ std::string toUtf8(const wchar_t* text) {
 }
 
 constexpr std::uint16_t kVendorIds[] = {kCardVendorId, kBootVendorId};
+constexpr const char* kUdevRuleName = "60-servoprog.rules";
 
 }  // namespace
 
+UdevRule findUdevRule() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    auto found = [&ec](const fs::path& p) { return !p.empty() && fs::is_regular_file(p, ec); };
+    for (const char* folder :
+         {"/etc/udev/rules.d", "/run/udev/rules.d", "/usr/lib/udev/rules.d", "/lib/udev/rules.d"}) {
+        const fs::path rule = fs::path(folder) / kUdevRuleName;
+        if (found(rule)) return {UdevRule::Where::InForce, rule.string()};
+    }
+    // Installed under another prefix (/usr/local, /opt/...): beside the program's bin/ folder.
+    const fs::path program = fs::read_symlink("/proc/self/exe", ec);
+    std::vector<fs::path> candidates;
+    if (!ec) candidates.push_back(program.parent_path().parent_path() / "lib/udev/rules.d" / kUdevRuleName);
+#ifdef SERVOPROG_UDEV_RULE_INSTALLED
+    candidates.emplace_back(SERVOPROG_UDEV_RULE_INSTALLED);
+#endif
+#ifdef SERVOPROG_UDEV_RULE_SOURCE
+    candidates.emplace_back(SERVOPROG_UDEV_RULE_SOURCE);
+#endif
+    for (const fs::path& rule : candidates)
+        if (found(rule)) return {UdevRule::Where::Available, rule.lexically_normal().string()};
+    return {};
+}
+
+std::string cannotOpenNotice(const std::string& path, const UdevRule& rule) {
+    static constexpr const char* kLoad = "sudo udevadm control --reload-rules && sudo udevadm trigger";
+    std::string advice;
+    switch (rule.where) {
+        case UdevRule::Where::InForce:
+            advice = "the udev rule " + rule.path + " is installed; load it with " + kLoad +
+                     " and plug the card in again (it gives access to the user at the local seat)";
+            break;
+        case UdevRule::Where::Available:
+            advice = "install the udev rule " + rule.path + " with sudo cp " + rule.path +
+                     " /etc/udev/rules.d/ && " + kLoad + ", then plug the card in again";
+            break;
+        case UdevRule::Where::Missing:
+            advice = std::string(
+                         "install the udev rule 60-servoprog.rules of the source tree with sudo cp "
+                         "packaging/60-servoprog.rules /etc/udev/rules.d/ && ") +
+                     kLoad + ", then plug the card in again";
+            break;
+    }
+    return "The program card at " + path + " is present but cannot be opened: " + advice + ".";
+}
+
 std::string cannotOpenNotice(const std::string& path) {
-    return "The program card at " + path +
-           " is present but cannot be opened: install the udev rule 60-servoprog.rules "
-           "(sudo cp packaging/60-servoprog.rules /etc/udev/rules.d/ && sudo udevadm control "
-           "--reload && sudo udevadm trigger), then plug the card in again.";
+    return cannotOpenNotice(path, findUdevRule());
 }
 
 class HidapiDevice final : public HidDevice {
-public:
+  public:
     HidapiDevice(std::string path, std::uint16_t vid, std::uint16_t pid, std::string vendor, std::string product)
         : path_(std::move(path)), vid_(vid), pid_(pid), vendor_(std::move(vendor)), product_(std::move(product)) {}
     ~HidapiDevice() override { close(); }

@@ -42,7 +42,22 @@ private:
     bool hidInitialised_ = false;
 };
 
-// The line shown when a card is present but cannot be opened.
-std::string cannotOpenNotice(const std::string& path);
+// The udev rule 60-servoprog.rules, which gives the user at the local seat access to the card.
+struct UdevRule {
+    enum class Where {
+        InForce,    // in one of udev's own folders: it needs loading, or the user is not at the seat
+        Available,  // installed with the program elsewhere, or in the source tree: copy it to udev
+        Missing,    // not found
+    };
+    Where where = Where::Missing;
+    std::string path;  // the rule file, unless Missing
+};
+// Looks for the rule in udev's folders, then beside the installed program, then in the source tree.
+UdevRule findUdevRule();
+
+// The one line shown when a card is present but cannot be opened: names the rule and the command
+// that puts it in force.
+std::string cannotOpenNotice(const std::string& path, const UdevRule& rule);
+std::string cannotOpenNotice(const std::string& path);  // with findUdevRule()
 
 }  // namespace servoprog

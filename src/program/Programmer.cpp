@@ -33,6 +33,7 @@ Programmer::Programmer(Clock& clock_, HidController& jv1_, UserPorts& user_)
     parameters.loadSealedConfig = [this](std::uint8_t* destination) {
         return sealedConfig.LoadSealedConfig(destination);
     };
+    parameters.beforeWrite = [this](const std::uint8_t* block, std::size_t size) { keepBackup(block, size); };
 }
 
 Programmer::~Programmer() {
@@ -70,6 +71,15 @@ void Programmer::FormDestroy() {
         jv1.release(state.BootDevice);
         state.BootDevice.reset();
     }
+}
+
+void Programmer::keepBackup(const std::uint8_t* block, std::size_t size) {
+    // A Vexo's read sets no name: the one in the state may be an earlier servo's.
+    const std::string name = state.CurrentFamily == ServoFamily::Vexo ? "VEXO" : state.ServoName;
+    std::filesystem::path written;
+    std::string reason;
+    if (!backups.keep(state.CurrentFamily, name, block, size, written, reason))
+        log.LogMessage(text::backupNotWritten(backups.folder(), reason));  // the write goes on
 }
 
 void Programmer::tmr2Timer() {

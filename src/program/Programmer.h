@@ -11,6 +11,7 @@
 #include "core/MessageLog.h"
 #include "core/ProgramState.h"
 #include "core/UserPorts.h"
+#include "files/Backups.h"
 #include "files/MaintenanceKeywords.h"
 #include "files/ParameterFile.h"
 #include "files/SealedConfig.h"
@@ -64,6 +65,9 @@ public:
     SealedConfig sealedConfig{state, xs1, keys, log, user};  // *.svc files for the high-level write
     // The Shift-click keywords of "Save" (parameterFile.beforeSave).
     MaintenanceKeywords maintenance{state, channel, clock, log, window, editor, user, servoUpdate, *tmr1};
+    // The servo's block as a write read it, kept before the write patches it (the user's
+    // backup folder; a front end running the simulator points it elsewhere).
+    Backups backups{userBackupFolder()};
 
     // The main window's initial state; run once, right after construction.
     void FormCreate();
@@ -82,6 +86,8 @@ public:
 
 private:
     void tmr2Timer();
+    // parameters.beforeWrite: keeps the block a write read from the servo as a backup.
+    void keepBackup(const std::uint8_t* block, std::size_t size);
     bool destroyed_ = false;
 };
 

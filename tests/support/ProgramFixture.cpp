@@ -11,6 +11,7 @@ void ProgramFixture::start(const std::string& setup) {
     ASSERT_TRUE(sim::parseSimSetup(setup, s, error)) << error;
     simulation = std::make_unique<sim::Simulation>(clock, s);
     program = std::make_unique<Programmer>(clock, simulation->bus(), user);
+    program->backups.setFolder(simulatedBackupFolder());  // never among the user's real backups
     logged.clear();
     program->log.onLogMessage = [this](std::string_view line) { logged.emplace_back(line); };
     program->FormCreate();

@@ -1,0 +1,62 @@
+#pragma once
+// What the fuzz targets share: a check that aborts (libFuzzer reports it as a crash), a user
+// who answers nothing, and the seed mode: with SERVOPROG_FUZZ_WRITE_SEEDS=DIR in the
+// environment a target writes its seed inputs (real cases: images made by the sealing tools,
+// the simulator's answers) into DIR and exits instead of fuzzing. scripts/fuzz uses it, so no
+// binary seed file is kept in the repository.
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/UserPorts.h"
+
+namespace servoprog::fuzz {
+
+inline void check(bool holds) {
+    if (!holds) std::abort();
+}
+
+// A user who cancels every dialog and says No.
+class NoUser : public UserPorts {
+  public:
+    std::optional<std::string> chooseOpenFile(int) override { return std::nullopt; }
+    std::optional<std::string> chooseSaveFile(int) override { return std::nullopt; }
+    bool shiftHeld() override { return false; }
+    void showError(const std::string&, const std::string&) override {}
+    void debugTrace(const std::string&) override {}
+    void openDocument(const std::string&) override {}
+    void repaintNow() override {}
+    bool confirmFirmwareModel(const std::string&) override { return false; }
+};
+
+// One seed input, named by its case.
+struct Seed {
+    std::string name;
+    std::vector<std::uint8_t> bytes;
+};
+
+inline std::vector<std::uint8_t> bytesOf(const std::string& text) {
+    return std::vector<std::uint8_t>(text.begin(), text.end());
+}
+
+// In seed mode writes the seeds that make() returns and ends the process; otherwise returns.
+template <class Make>
+void seedModeIfAsked(Make make) {
+    const char* dir = std::getenv("SERVOPROG_FUZZ_WRITE_SEEDS");
+    if (dir == nullptr || *dir == '\0') return;
+    std::filesystem::create_directories(dir);
+    for (const Seed& seed : make()) {
+        std::ofstream out(std::filesystem::path(dir) / seed.name, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(seed.bytes.data()),
+                  static_cast<std::streamsize>(seed.bytes.size()));
+        if (!out) std::exit(1);
+    }
+    std::exit(0);
+}
+
+}  // namespace servoprog::fuzz

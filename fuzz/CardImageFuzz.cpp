@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string> header = cardHeaderLines(bytes);
     std::size_t text = 0;
     for (const auto& line : header) text += line.size();
-    check(text < kCardHeaderArea);
+    check(text <= kCardHeaderArea);  // a header area without a zero byte is all text
     const bool normal = cardHeaderAccepted(header, false);
     check(!normal || cardHeaderAccepted(header, true));
 

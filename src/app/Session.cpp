@@ -27,6 +27,7 @@ Session::Session(const AppOptions& options) {
     std::string error;
     if (!loadKeySettings(options.common.keysFile, program_->keys, error)) throw std::runtime_error(error);
     program_->documentationRoot = documentationFolder();
+    if (simulation_) program_->backups.setFolder(simulatedBackupFolder());  // apart from real servos'
     if (options.common.traceFile) trace_ = std::make_unique<TraceFile>(*options.common.traceFile, *program_);
 
     form1_ = std::make_unique<TForm1>(*program_);
@@ -34,7 +35,7 @@ Session::Session(const AppOptions& options) {
     form2_ = std::make_unique<TForm2>(program_->window, form1_.get());
     ports_.setFirmwareModelDialog(form2_.get());
     form3_ = std::make_unique<TForm3>(program_->powerTuning);
-    form4_ = std::make_unique<TForm4>(program_->window.Form4);
+    form4_ = std::make_unique<TForm4>(program_->window.Form4, program_->signalGenerator);
 
     if (simulation_) {
         simulatorWindow_ = std::make_unique<SimulatorWindow>(*simulation_);

@@ -24,8 +24,6 @@ class TForm4 : public QWidget {
     static constexpr int kGroupWidth = 337;
 
     TForm4(WindowModel& model, SignalGenerator& generator);
-    // The bare frame, without the generator's controls.
-    explicit TForm4(WindowModel& model);
 
     // The black client area: the parent of the window's controls.
     QWidget* content() const { return content_; }
@@ -35,6 +33,8 @@ class TForm4 : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // The bare frame, before the generator's controls are built into it.
+    explicit TForm4(WindowModel& model);
     void buildControls(SignalGenerator& g);
     QGroupBox* groupBox(GroupBox& model);
     void buildOutputSetup(SignalGenerator& g, QGroupBox* box);

@@ -54,14 +54,17 @@ set(CPACK_PACKAGE_NAME servoprog)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "servoprog developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "programmer for RC servos through a USB program card")
-set(CPACK_PACKAGE_DESCRIPTION
-  "Reads, edits and writes the parameters of programmable RC servos through the USB servo program "
-  "card (vendor 0x0471, product 0x13AA): travel, neutral, damping, power, sensitivity, signal "
-  "modes and protection limits. Keeps parameter blocks in files, applies sealed configuration "
-  "files, updates the firmware of the servo and of the card, and drives a servo from a pulse "
-  "generator window. Every write first keeps the servo's block as a backup. Comes with "
-  "servoprog-cli for the same jobs from a terminal, a simulator of the card and the servos, and "
-  "a udev rule that gives the user at the local seat access to the card.")
+# The long description, wrapped for dpkg (CPack puts a blank before every line).
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "Reads, edits and writes the parameters of programmable RC servos through\n"
+  "the USB servo program card (vendor 0x0471, product 0x13AA): travel,\n"
+  "neutral, damping, power, sensitivity, signal modes and protection limits.\n"
+  "Keeps parameter blocks in files, applies sealed configuration files,\n"
+  "updates the firmware of the servo and of the card, and drives a servo\n"
+  "from a pulse generator window. Every write first keeps the servo's block\n"
+  "as a backup. Comes with servoprog-cli for the same jobs from a terminal,\n"
+  "a simulator of the card and the servos, and a udev rule that gives the\n"
+  "user at the local seat access to the card.")
 # The package installs to /usr: the tree it is made from is configured with
 # -DCMAKE_INSTALL_PREFIX=/usr (scripts/package), so that the programs look for their files there.
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

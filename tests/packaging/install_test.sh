@@ -68,9 +68,15 @@ if [ "$gui" = 1 ]; then
   fi
 fi
 
-# The package, from the same build.
+# The package, with the build's CPack settings, from the tree just installed: CPack's own
+# install step would first bring every target of the build up to date.
 if command -v dpkg-deb >/dev/null && [ -f "$build/CPackConfig.cmake" ]; then
-  if "$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$tmp/deb" >"$tmp/cpack.log" 2>&1; then
+  cat >"$tmp/cpack-config.cmake" <<CONFIG
+include("$build/CPackConfig.cmake")
+set(CPACK_INSTALL_CMAKE_PROJECTS "")
+set(CPACK_INSTALLED_DIRECTORIES "$tmp/root;.")
+CONFIG
+  if "$cpack" --config "$tmp/cpack-config.cmake" -G DEB -B "$tmp/deb" >"$tmp/cpack.log" 2>&1; then
     deb=$(ls "$tmp"/deb/servoprog_*.deb 2>/dev/null | head -1 || true)
     if [ -z "$deb" ]; then
       fail "cpack made no servoprog_*.deb"

@@ -63,6 +63,38 @@ constexpr Table kInvSbox = invert(kSbox);
 constexpr Table kMul2 = mulTable(2), kMul3 = mulTable(3);
 constexpr Table kMul9 = mulTable(9), kMul11 = mulTable(11), kMul13 = mulTable(13), kMul14 = mulTable(14);
 
+// The decryption round tables: InvSubBytes and InvMixColumns of one byte as a column word
+// (big-endian), rotated by 0, 8, 16 and 24 bits for the four rows.
+using WordTable = std::array<std::uint32_t, 256>;
+constexpr WordTable makeTd(int rotate) {
+    WordTable t{};
+    for (int i = 0; i < 256; ++i) {
+        const Byte v = kInvSbox[i];
+        const std::uint32_t w = (std::uint32_t{kMul14[v]} << 24) | (std::uint32_t{kMul9[v]} << 16) |
+                                (std::uint32_t{kMul13[v]} << 8) | std::uint32_t{kMul11[v]};
+        t[i] = rotate == 0 ? w : (w >> rotate) | (w << (32 - rotate));
+    }
+    return t;
+}
+constexpr WordTable kTd0 = makeTd(0), kTd1 = makeTd(8), kTd2 = makeTd(16), kTd3 = makeTd(24);
+
+// InvMixColumns of one key word.
+std::uint32_t invMixWord(std::uint32_t w) {
+    return kTd0[kSbox[w >> 24]] ^ kTd1[kSbox[(w >> 16) & 0xFF]] ^ kTd2[kSbox[(w >> 8) & 0xFF]] ^
+           kTd3[kSbox[w & 0xFF]];
+}
+
+std::uint32_t loadBe32(const Byte* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+
+void storeBe32(Byte* p, std::uint32_t w) {
+    p[0] = static_cast<Byte>(w >> 24);
+    p[1] = static_cast<Byte>(w >> 16);
+    p[2] = static_cast<Byte>(w >> 8);
+    p[3] = static_cast<Byte>(w);
+}
+
 static_assert(kSbox[0x00] == 0x63 && kSbox[0x01] == 0x7C && kSbox[0x53] == 0xED && kSbox[0xFF] == 0x16);
 
 std::uint32_t subWord(std::uint32_t w) {
@@ -113,13 +145,6 @@ void subShift(Byte* s) {
     std::memcpy(s, t, 16);
 }
 
-void invSubShift(Byte* s) {
-    Byte t[16];
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r) t[r + 4 * ((c + r) % 4)] = kInvSbox[s[r + 4 * c]];
-    std::memcpy(s, t, 16);
-}
-
 void mixColumns(Byte* s) {
     for (int c = 0; c < 4; ++c) {
         Byte* a = s + 4 * c;
@@ -128,17 +153,6 @@ void mixColumns(Byte* s) {
         a[1] = static_cast<Byte>(a0 ^ kMul2[a1] ^ kMul3[a2] ^ a3);
         a[2] = static_cast<Byte>(a0 ^ a1 ^ kMul2[a2] ^ kMul3[a3]);
         a[3] = static_cast<Byte>(kMul3[a0] ^ a1 ^ a2 ^ kMul2[a3]);
-    }
-}
-
-void invMixColumns(Byte* s) {
-    for (int c = 0; c < 4; ++c) {
-        Byte* a = s + 4 * c;
-        const Byte a0 = a[0], a1 = a[1], a2 = a[2], a3 = a[3];
-        a[0] = static_cast<Byte>(kMul14[a0] ^ kMul11[a1] ^ kMul13[a2] ^ kMul9[a3]);
-        a[1] = static_cast<Byte>(kMul9[a0] ^ kMul14[a1] ^ kMul11[a2] ^ kMul13[a3]);
-        a[2] = static_cast<Byte>(kMul13[a0] ^ kMul9[a1] ^ kMul14[a2] ^ kMul11[a3]);
-        a[3] = static_cast<Byte>(kMul11[a0] ^ kMul13[a1] ^ kMul9[a2] ^ kMul14[a3]);
     }
 }
 
@@ -155,11 +169,14 @@ int aes_enc_key(const std::uint8_t* key, int keyLen, aes_ctx& ctx) {
     return 1;
 }
 
-// The straightforward inverse cipher runs the encryption schedule backwards, so the schedule is
-// the same; only the mark differs.
+// The words are those of the encryption schedule; the table-driven rounds of aes_dec_blk take
+// the middle round keys through InvMixColumns once here (invWords).
 int aes_dec_key(const std::uint8_t* key, int keyLen, aes_ctx& ctx) {
     ctx.blockLen = kAesBlockSize;
     if (!expandKey(key, keyLen, ctx)) return 0;
+    const int last = 4 * ctx.rounds;
+    for (int i = 0; i < last + 4; ++i)
+        ctx.invWords[i] = (i < 4 || i >= last) ? ctx.words[i] : invMixWord(ctx.words[i]);
     ctx.blockLen = kAesBlockSize | kAesDecMark;
     return 1;
 }
@@ -182,17 +199,32 @@ int aes_enc_blk(const std::uint8_t* in, std::uint8_t* out, const aes_ctx& ctx) {
 
 int aes_dec_blk(const std::uint8_t* in, std::uint8_t* out, const aes_ctx& ctx) {
     if (!isSchedule(ctx, kAesDecMark)) return 0;
-    Byte s[16];
-    std::memcpy(s, in, 16);
-    addRoundKey(s, ctx, ctx.rounds);
+    // The state as four big-endian column words; each middle round is InvShiftRows,
+    // InvSubBytes and InvMixColumns by table, then the transformed round key.
+    const std::uint32_t* k = ctx.invWords + 4 * ctx.rounds;
+    std::uint32_t s0 = loadBe32(in) ^ k[0], s1 = loadBe32(in + 4) ^ k[1];
+    std::uint32_t s2 = loadBe32(in + 8) ^ k[2], s3 = loadBe32(in + 12) ^ k[3];
     for (int round = ctx.rounds - 1; round >= 1; --round) {
-        invSubShift(s);
-        addRoundKey(s, ctx, round);
-        invMixColumns(s);
+        k -= 4;
+        const std::uint32_t t0 =
+            kTd0[s0 >> 24] ^ kTd1[(s3 >> 16) & 0xFF] ^ kTd2[(s2 >> 8) & 0xFF] ^ kTd3[s1 & 0xFF] ^ k[0];
+        const std::uint32_t t1 =
+            kTd0[s1 >> 24] ^ kTd1[(s0 >> 16) & 0xFF] ^ kTd2[(s3 >> 8) & 0xFF] ^ kTd3[s2 & 0xFF] ^ k[1];
+        const std::uint32_t t2 =
+            kTd0[s2 >> 24] ^ kTd1[(s1 >> 16) & 0xFF] ^ kTd2[(s0 >> 8) & 0xFF] ^ kTd3[s3 & 0xFF] ^ k[2];
+        const std::uint32_t t3 =
+            kTd0[s3 >> 24] ^ kTd1[(s2 >> 16) & 0xFF] ^ kTd2[(s1 >> 8) & 0xFF] ^ kTd3[s0 & 0xFF] ^ k[3];
+        s0 = t0, s1 = t1, s2 = t2, s3 = t3;
     }
-    invSubShift(s);
-    addRoundKey(s, ctx, 0);
-    std::memcpy(out, s, 16);
+    k -= 4;  // round 0: InvShiftRows and InvSubBytes only
+    auto last = [](std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+        return (std::uint32_t{kInvSbox[a >> 24]} << 24) | (std::uint32_t{kInvSbox[(b >> 16) & 0xFF]} << 16) |
+               (std::uint32_t{kInvSbox[(c >> 8) & 0xFF]} << 8) | kInvSbox[d & 0xFF];
+    };
+    storeBe32(out, last(s0, s3, s2, s1) ^ k[0]);
+    storeBe32(out + 4, last(s1, s0, s3, s2) ^ k[1]);
+    storeBe32(out + 8, last(s2, s1, s0, s3) ^ k[2]);
+    storeBe32(out + 12, last(s3, s2, s1, s0) ^ k[3]);
     return 1;
 }
 

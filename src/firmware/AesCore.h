@@ -12,6 +12,9 @@ inline constexpr int kAesBlockSize = 16;
 // mark telling an encryption schedule from a decryption schedule.
 struct aes_ctx {
     std::uint32_t words[64] = {};  // expanded key, 4 × (rounds + 1) words used, big-endian bytes
+    // Decryption schedules: the middle round keys with InvMixColumns applied, so that a round
+    // can run as four table look-ups per column (the equivalent inverse cipher of FIPS-197).
+    std::uint32_t invWords[64] = {};
     int rounds = 0;                // 10, 12 or 14 once built; 0 before
     int blockLen = kAesBlockSize;  // 16, plus kAesEncMark or kAesDecMark once built
 };

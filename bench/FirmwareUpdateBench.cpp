@@ -7,8 +7,8 @@
 // the sleep's own overshoot is the part of the ratio that the program does not cause.
 
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -67,8 +67,10 @@ double msSince(std::chrono::steady_clock::time_point t0) {
 
 double sleepRatio = 1.0;  // what a 1 ms sleep really takes here, in ms
 
-void report(const char* what, double measured, int exchanges, double fixedMs) {
+void report(const char* what, double measured, int exchanges, double fixedMs, const char* figure) {
     const double floor = exchanges * kLatencyMs + fixedMs;
+    std::printf("RESULT|%s|<= 1.05|%.3f|%s\n", figure, measured / floor,
+                measured / floor <= 1.05 ? "yes" : "NO");
     std::printf("%-28s exchanges %5d  measured %8.1f ms  floor %8.1f ms  ratio %.3f (goal <= 1.05)\n", what,
                 exchanges, measured, floor, measured / floor);
     // The simulated bus sleeps once per exchange; against what those sleeps really take here,
@@ -110,7 +112,8 @@ void servoUpdate(const std::filesystem::path& dir) {
     const double ms = msSince(t0);
     const bool ok = simulation.servoFlash() == data;
     report(ok ? "servo, 64 KiB (4096 records)" : "servo update FAILED", ms,
-           simulation.card().exchangeCount() - before, 5.0);
+           simulation.card().exchangeCount() - before, 5.0,
+           ok ? "servo update 64 KiB vs its floor" : "servo update FAILED");
 }
 
 void cardUpdate(const std::filesystem::path& dir) {
@@ -142,7 +145,8 @@ void cardUpdate(const std::filesystem::path& dir) {
     const double ms = msSince(t0);
     const bool ok = std::equal(data.begin(), data.end(), simulation.cardFlash().begin());
     report(ok ? "card, 64496-byte body" : "card update FAILED", ms,
-           simulation.cardBootLoader().exchangeCount(), 1000.0);
+           simulation.cardBootLoader().exchangeCount(), 1000.0,
+           ok ? "card update 64 KiB vs its floor" : "card update FAILED");
 }
 
 }  // namespace

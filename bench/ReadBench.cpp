@@ -16,7 +16,8 @@ int main() {
     // A plain card: no result signal, so the read is exactly three exchanges.
     bench::SimulatedProgram sim(clock, "pavo,adapter=plain,latency=1");
     Programmer& p = *sim.program;
-    clock.runUntil([&] { return p.state.ServoPresent && p.state.ServoWasPresent && !p.state.PollBusy; }, 3000);
+    clock.runUntil([&] { return p.state.ServoPresent && p.state.ServoWasPresent && !p.state.PollBusy; },
+                   3000);
     constexpr double kFloorMs = 25 + 70 + 2 * 25 + 3 * 1;
     std::vector<double> runs;
     for (int i = 0; i < 15; ++i) {
@@ -33,7 +34,11 @@ int main() {
     }
     std::sort(runs.begin(), runs.end());
     const double median = runs[runs.size() / 2];
-    std::printf("pavo read: median %.2f ms over %zu runs (min %.2f, max %.2f), floor %.0f ms, ratio %.4f (goal <= 1.03)\n",
-                median, runs.size(), runs.front(), runs.back(), kFloorMs, median / kFloorMs);
+    std::printf(
+        "pavo read: median %.2f ms over %zu runs (min %.2f, max %.2f), floor %.0f ms, ratio %.4f (goal <= "
+        "1.03)\n",
+        median, runs.size(), runs.front(), runs.back(), kFloorMs, median / kFloorMs);
+    std::printf("RESULT|Pavo read vs its floor (1 ms exchanges)|<= 1.03|%.4f|%s\n", median / kFloorMs,
+                median / kFloorMs <= 1.03 ? "yes" : "NO");
     return 0;
 }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <set>
@@ -49,6 +50,7 @@ struct Point {
     int index;             // from 1
     std::uint8_t command;  // report byte 1 of its request
     int count;             // exchanges of the clean run
+    int sameBefore;        // earlier exchanges of the clean run with the same command
 };
 
 enum class On { Card, CardBoot };
@@ -61,6 +63,7 @@ struct Flow {
     std::function<void(FaultRig&)> run;  // the flow; the requests are counted until it returns
     double settleMs;                     // then the loop runs this long (unplug events, resumed poll)
     std::function<Expect(const Point&, Kind, const Lines& clean)> expect;
+    std::size_t backupSize = 95;  // a backup's size: the servo family's parameter file
 };
 
 Expect clean(const Lines& lines, std::string why) {
@@ -105,38 +108,48 @@ std::vector<Flow> flows() {
                      return failed({}, {}, Kind::NoReply);  // silent; no removal line either
                  }});
 
-    f.push_back({"poll and plug-in", "pavo,adapter=stm32", On::Card, connected,
-                 [](FaultRig& r) { r.clock.runUntil([&] { return !r.p().state.ServoName.empty(); }, 2500); },
-                 0,
-                 [](const Point& p, Kind k, const Lines& ok) {
-                     if (k == Kind::Unplug) {
-                         Expect e = failed(p.command == kProbe ? Lines{} : ok, {}, k);
-                         e.identified = false;
-                         return e;
-                     }
-                     if (p.command == kProbe) {
-                         // A failed or unrecognised probe ends the tick silently; the next one finds the
-                         // servo.
-                         Expect e = failed(ok, {kProbe, kRead}, k);
-                         e.identified = true;
-                         return e;
-                     }
-                     if (!readFails(k)) return clean(ok, "a wrong byte in the block cannot be told");
-                     Expect e = failed(ok, {kProbe}, k);  // the plug-in steps end silently
-                     e.identified = false;
-                     return e;
-                 }});
+    // The plug-in reads the identity first (a Pavo's is in its one 95-byte block, which takes two
+    // exchanges; an Orin's is a 13-byte block of its own, its parameters follow in another read).
+    auto poll = [](int identityReads) {
+        return [identityReads](const Point& p, Kind k, const Lines& ok) {
+            const bool identityRead = p.command == kRead && p.sameBefore < identityReads;
+            const bool parameterRead = p.command == kRead && !identityRead;
+            if (k == Kind::Unplug) {
+                Expect e = failed(p.command == kProbe ? Lines{} : ok, {}, k);
+                e.identified = parameterRead;
+                return e;
+            }
+            if (p.command == kProbe) {
+                // A failed or unrecognised probe ends the tick silently; the next one finds the servo.
+                Expect e = failed(ok, {kProbe, kRead}, k);
+                e.identified = true;
+                return e;
+            }
+            if (!readFails(k)) return clean(ok, "a wrong byte in the block cannot be told");
+            Expect e = failed(ok, {kProbe}, k);  // the plug-in steps end silently
+            e.identified = parameterRead;
+            return e;
+        };
+    };
+    auto untilIdentified = [](FaultRig& r) {
+        r.clock.runUntil([&] { return !r.p().state.ServoName.empty() && !r.p().state.PollBusy; }, 2500);
+    };
+    f.push_back({"poll and plug-in", "pavo,adapter=stm32", On::Card, connected, untilIdentified, 0, poll(2)});
+    f.push_back({"poll and plug-in (Orin)", "orin,adapter=stm32", On::Card, connected, untilIdentified, 0,
+                 poll(1), 22});
 
-    f.push_back({"read", "pavo,adapter=stm32", On::Card, identified,
-                 [](FaultRig& r) { r.p().parameters.ReadParameters(); }, 20,
-                 [](const Point& p, Kind k, const Lines& ok) {
-                     if (p.command == kResult)
-                         return k == Kind::Unplug ? failed(ok, {}, k)
-                                                  : clean(ok, "the result signal's answer is not examined");
-                     if (p.command == kProbe) return failed({text::kError02}, {kResult}, k);
-                     if (!readFails(k)) return clean(ok, "a wrong byte in the block cannot be told");
-                     return failed({text::kError03}, {kResult}, k);
-                 }});
+    // An Orin is read without the identity query and without the result signal.
+    auto read = [](const Point& p, Kind k, const Lines& ok) {
+        if (p.command == kResult)
+            return k == Kind::Unplug ? failed(ok, {}, k)
+                                     : clean(ok, "the result signal's answer is not examined");
+        if (p.command == kProbe) return failed({text::kError02}, {kResult}, k);
+        if (!readFails(k)) return clean(ok, "a wrong byte in the block cannot be told");
+        return failed({text::kError03}, {kResult}, k);
+    };
+    auto readClick = [](FaultRig& r) { r.p().parameters.ReadParameters(); };
+    f.push_back({"read", "pavo,adapter=stm32", On::Card, identified, readClick, 20, read});
+    f.push_back({"read (Orin)", "orin,adapter=stm32", On::Card, identified, readClick, 20, read, 22});
 
     auto write = [](const Point& p, Kind k, const Lines& ok, const Lines& head, const char* writeError) {
         if (p.command == kResult)
@@ -155,10 +168,13 @@ std::vector<Flow> flows() {
         l.push_back(writeError);
         return failed(l, {kResult}, k);
     };
+    auto writeClick = [](FaultRig& r) { r.p().parameters.WriteParameters(); };
+    auto normalWrite = [write](const Point& p, Kind k, const Lines& ok) {
+        return write(p, k, ok, {}, text::kError06);
+    };
+    f.push_back({"write", "pavo,adapter=stm32", On::Card, identified, writeClick, 20, normalWrite});
     f.push_back(
-        {"write", "pavo,adapter=stm32", On::Card, identified,
-         [](FaultRig& r) { r.p().parameters.WriteParameters(); }, 20,
-         [write](const Point& p, Kind k, const Lines& ok) { return write(p, k, ok, {}, text::kError06); }});
+        {"write (Orin)", "orin,adapter=stm32", On::Card, identified, writeClick, 20, normalWrite, 22});
     f.push_back({"high-level write", "pavo,adapter=stm32", On::Card, identified,
                  [](FaultRig& r) {
                      r.chooseSealedConfig();
@@ -349,7 +365,7 @@ FlowRun runCase(const Flow& flow, std::optional<Kind> kind, const Point& point, 
         if (before.count(path)) continue;
         EXPECT_EQ(path.rfind("backups/", 0), 0u) << "unexpected file " << path;
         EXPECT_EQ(path.find(".tmp"), std::string::npos) << "a temporary file was left: " << path;
-        EXPECT_EQ(bytes.size(), 95u) << path << " is not a whole Pavo parameter file";
+        EXPECT_EQ(bytes.size(), flow.backupSize) << path << " is not a whole parameter file";
         if (*kind != Kind::WrongByte) {
             EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), memoryBefore.begin()))
                 << path << " does not hold the block the servo held before the write";
@@ -362,12 +378,15 @@ TEST(DeviceFaults, EveryFlowSurvivesEveryFaultAtEveryExchange) {
     int cases = 0;
     for (const Flow& flow : flows()) {
         SCOPED_TRACE(flow.name);
-        const FlowRun cleanRun = runCase(flow, std::nullopt, {0, 0, 0}, nullptr);
+        const FlowRun cleanRun = runCase(flow, std::nullopt, {0, 0, 0, 0}, nullptr);
         ASSERT_FALSE(cleanRun.commands.empty()) << flow.name << ": the clean run sent nothing";
         const int count = static_cast<int>(cleanRun.commands.size());
         std::printf("%s: %d exchanges\n", flow.name.c_str(), count);
         for (int index = 1; index <= count; ++index) {
-            const Point point{index, cleanRun.commands[static_cast<std::size_t>(index - 1)], count};
+            const std::uint8_t command = cleanRun.commands[static_cast<std::size_t>(index - 1)];
+            const auto same =
+                std::count(cleanRun.commands.begin(), cleanRun.commands.begin() + (index - 1), command);
+            const Point point{index, command, count, static_cast<int>(same)};
             for (Kind kind : kKinds) {
                 SCOPED_TRACE(caseName(flow, point, kind));
                 runCase(flow, kind, point, &cleanRun);

@@ -1,12 +1,14 @@
 // servoprog: the servo programmer's window program.
 
 #include <iostream>
+#include <memory>
 
 #include "app/AppOptions.h"
 #include "app/Application.h"
 #include "app/Screenshot.h"
 #include "app/Session.h"
 #include "app/SimulatorWindow.h"
+#include "app/SingleInstance.h"
 #include "app/TForm1.h"
 #include "app/TForm2.h"
 #include "app/TForm3.h"
@@ -28,10 +30,24 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // One program per user drives the card: a second one brings the first forward and leaves.
+    // Screenshot runs (scripts, tours) may run beside a user's program and are not guarded.
+    std::unique_ptr<SingleInstance> guard;
+    if (!options.screenshot) {
+        guard = std::make_unique<SingleInstance>();
+        if (guard->claim() == SingleInstance::Claim::AlreadyRunning) {
+            std::cerr << kAlreadyRunning << "\n";
+            return 0;
+        }
+    }
+
     // An exception escaping start-up is shown, and the program ends.
     try {
         Session session(options);
         QObject::connect(&session.form1(), &TForm1::closed, &app, &QCoreApplication::quit);
+        if (guard)
+            QObject::connect(guard.get(), &SingleInstance::activationRequested, &session.form1(),
+                             [&session] { bringToFront(&session.form1()); });
         if (options.screenshot)
             scheduleScreenshot({&session.form1(), &session.form2(), &session.form3(), &session.form4(),
                                 session.simulatorWindow()},

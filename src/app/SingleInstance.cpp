@@ -1,0 +1,106 @@
+#include "app/SingleInstance.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QWidget>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace servoprog::app {
+
+namespace {
+
+constexpr int kConnectMs = 1000;
+constexpr int kWriteMs = 1000;
+constexpr char kComeForward[] = "raise\n";
+
+// The user's name, reduced to characters that are safe in a socket or pipe name.
+QString userTag() {
+    QString user = qEnvironmentVariable("USER");
+    if (user.isEmpty()) user = qEnvironmentVariable("LOGNAME");
+    if (user.isEmpty()) user = qEnvironmentVariable("USERNAME");
+    QString tag;
+    for (QChar c : user)
+        tag += (c.isLetterOrNumber() && c.unicode() < 128) || c == QLatin1Char('-') || c == QLatin1Char('_')
+                   ? c
+                   : QLatin1Char('_');
+#ifdef Q_OS_UNIX
+    // The user id tells apart two users whose names reduce alike, and names a user without one.
+    tag += QLatin1Char('-') + QString::number(::getuid());
+#endif
+    return tag.isEmpty() ? QStringLiteral("user") : tag;
+}
+
+}  // namespace
+
+SingleInstance::SingleInstance(QString serverName, QObject* parent)
+    : QObject(parent), name_(std::move(serverName)) {
+    connect(&server_, &QLocalServer::newConnection, this, &SingleInstance::acceptConnection);
+}
+
+SingleInstance::~SingleInstance() {
+    server_.close();  // removes the socket file
+}
+
+QString SingleInstance::defaultServerName() {
+    const QString name = QStringLiteral("servoprog-") + userTag();
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir())
+        return QDir(runtime).filePath(name + QStringLiteral(".socket"));
+    return name;
+}
+
+SingleInstance::Claim SingleInstance::claim() {
+    if (askRunningToComeForward()) return Claim::AlreadyRunning;
+    server_.setSocketOptions(QLocalServer::UserAccessOption);
+    if (server_.listen(name_)) return Claim::First;
+    if (server_.serverError() == QAbstractSocket::AddressInUseError) {
+        // Another program may have started listening a moment ago; if none answers, the
+        // socket is one that a crashed program left behind.
+        if (askRunningToComeForward()) return Claim::AlreadyRunning;
+        QLocalServer::removeServer(name_);
+        if (server_.listen(name_)) return Claim::First;
+    }
+    qWarning("servoprog: cannot listen on %s (%s); another copy of the program will not be noticed",
+             qPrintable(name_), qPrintable(server_.errorString()));
+    return Claim::First;
+}
+
+bool SingleInstance::askRunningToComeForward() {
+    QLocalSocket socket;
+    socket.connectToServer(name_);
+    if (!socket.waitForConnected(kConnectMs)) return false;
+    // The first program may be busy (a firmware update blocks its window): the request waits
+    // in the socket until it reads it.
+    socket.write(kComeForward);
+    socket.waitForBytesWritten(kWriteMs);
+    socket.disconnectFromServer();
+    return true;
+}
+
+void SingleInstance::acceptConnection() {
+    while (QLocalSocket* socket = server_.nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        auto read = [this, socket] {
+            if (!socket->canReadLine()) return;
+            const QByteArray line = socket->readLine();
+            if (line == kComeForward) emit activationRequested();
+            socket->disconnectFromServer();
+        };
+        connect(socket, &QLocalSocket::readyRead, this, read);
+        read();  // the request may have arrived with the connection
+    }
+}
+
+void bringToFront(QWidget* window) {
+    if (!window) return;
+    window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+}  // namespace servoprog::app

@@ -1,0 +1,197 @@
+// screenshot_tour OUTDIR: drives the window program against the simulator through the states
+// the user guide shows, and saves one PNG per window and state into OUTDIR. Run it on a real
+// display server (scripts/screenshots uses Xvfb); QT_SCALE_FACTOR gives the pictures at other
+// scales. Exit 0 when every picture was written, 1 otherwise.
+
+#include <QApplication>
+#include <QDir>
+#include <QPushButton>
+#include <QTimer>
+#include <cstdio>
+#include <exception>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "TourSession.h"
+#include "app/Application.h"
+#include "app/SimulatorWindow.h"
+#include "app/TForm1.h"
+#include "app/TForm2.h"
+#include "app/TForm3.h"
+#include "app/TForm4.h"
+#include "firmware/FirmwareFiles.h"
+#include "firmware/ServoUpdate.h"
+#include "params/ParameterFlows.h"
+
+using namespace servoprog;
+using namespace servoprog::tour;
+
+namespace {
+
+struct Tour {
+    QDir out;
+    std::string scratch;  // firmware images and backups of the tour
+
+    QString path(const char* name) const { return out.filePath(QString::fromLatin1(name)); }
+};
+
+bool fail(const char* scene, const char* what) {
+    std::fprintf(stderr, "screenshot_tour: %s: %s\n", scene, what);
+    return false;
+}
+
+// A servo firmware file for the simulated boot loader (identity 0102): 240 records of 16
+// bytes from 0x0400, after an erase of pages 1..5, sealed with the built-in key.
+std::string servoImage(TourSession& s, const std::string& folder, const std::string& model) {
+    std::mt19937 random(7);
+    std::vector<std::string> records;
+    for (int i = 0; i < 240; ++i) {
+        const auto address = static_cast<std::uint16_t>(0x0400 + 16 * i);
+        std::uint8_t data[16];
+        for (auto& b : data) b = static_cast<std::uint8_t>(random());
+        char line[48];
+        int n = std::snprintf(line, sizeof line, ":10%04X00", address);
+        for (std::uint8_t b : data) n += std::snprintf(line + n, sizeof line - n, "%02X", b);
+        std::snprintf(line + n, sizeof line - n, "%02X", hexChecksum(16, address, 0, data));
+        records.emplace_back(line);
+    }
+    std::string text, error;
+    if (!servoImageText(0x0102, model, {0x0105}, records, text, error)) return {};
+    const std::string path = folder + "/" + model + ".sfw";
+    return writeWholeFile(path, sealServoImage(s.program().xs1, s.program().keys, text)) ? path
+                                                                                         : std::string();
+}
+
+bool mainWithoutCard(Tour& t) {
+    TourSession s("pavo,card=unplugged", t.scratch);
+    settle(300);
+    return savePicture(s.form1(), t.path("main-no-card.png"));
+}
+
+// A card with a servo of the family, after a click on "Read".
+bool readServo(TourSession& s, const char* scene) {
+    if (!waitUntil([&] { return s.servoSettled(); })) return fail(scene, "the servo was not recognised");
+    s.program().window.vgcrnrbtnCornerButton1.click();
+    if (!waitUntil([&] { return s.logShows(text::kSuccessRead) && s.servoSettled(); }))
+        return fail(scene, "the read did not succeed");
+    settle();
+    return true;
+}
+
+bool mainAfterRead(Tour& t, const char* family) {
+    const std::string scene = std::string("main-") + family;
+    TourSession s(family, t.scratch);
+    return readServo(s, scene.c_str()) && savePicture(s.form1(), t.path((scene + ".png").c_str()));
+}
+
+// Shift + "Read" with "tolmy" typed into the log.
+bool powerTuning(Tour& t) {
+    TourSession s("pavo", t.scratch);
+    if (!readServo(s, "power-tuning")) return false;
+    s.program().log.setVisibleText(s.program().log.visibleText() + "\ntolmy");
+    s.ports().shift = true;
+    s.program().window.vgcrnrbtnCornerButton1.click();
+    s.ports().shift = false;
+    if (!waitUntil([&] { return s.form3().isVisible(); }))
+        return fail("power-tuning", "the dialog did not open");
+    settle();
+    return savePicture(s.form3(), t.path("power-tuning.png"));
+}
+
+// "UPF" with a matching image; the picture is taken at the first repaint past 40 %.
+bool servoUpdate(Tour& t) {
+    TourSession s("pavo", t.scratch);
+    if (!readServo(s, "servo-update")) return false;
+    s.ports().openFile = servoImage(s, t.scratch, "PAVO-S1");
+    if (s.ports().openFile->empty()) return fail("servo-update", "cannot write the firmware image");
+    bool saved = false;
+    s.ports().afterRepaint = [&] {
+        if (!saved && s.program().window.firmwareProgress.percent() >= 40)
+            saved = savePicture(s.form1(), t.path("servo-update.png"));
+    };
+    s.program().window.vgcrnrbtnCornerButton5.click();
+    s.ports().afterRepaint = nullptr;
+    if (!s.logShows(text::kSuccessUpdate)) return fail("servo-update", "the update did not succeed");
+    return saved;
+}
+
+// "UPF" for a servo whose model cannot be told (a Vexo): the firmware-model question.
+bool modelQuestion(Tour& t) {
+    TourSession s("vexo", t.scratch);
+    if (!waitUntil([&] { return s.program().state.AdapterConnected; }))
+        return fail("model-question", "no card");
+    settle(500);
+    s.ports().openFile = servoImage(s, t.scratch, "VEXO-V2");
+    bool saved = false;
+    s.ports().onModelQuestion = [&](const std::string& question) {
+        QTimer::singleShot(400, &s.form2(), [&] {
+            saved = savePicture(s.form2(), t.path("firmware-model.png"));
+            s.form2().btn2()->click();  // "No"
+        });
+        return s.form2().ask(QString::fromStdString(question));
+    };
+    s.program().window.vgcrnrbtnCornerButton5.click();
+    if (!s.logShows(text::kError1032)) return fail("model-question", "the question was not asked");
+    return saved;
+}
+
+// The tester card: the signal generator window in mode NORMAL.
+bool signalGenerator(Tour& t) {
+    TourSession s("none,adapter=vrq", t.scratch);
+    if (!waitUntil([&] { return s.form4().isVisible(); }))
+        return fail("signal-generator", "the window did not open");
+    s.program().signalGenerator.vghdcmbtxtbxHudComboTextBox1.select(1);  // NORMAL
+    settle();
+    return savePicture(s.form4(), t.path("signal-generator.png"));
+}
+
+bool simulatorWindow(Tour& t) {
+    TourSession s("pavo", t.scratch);
+    s.simulatorWindow().show();
+    if (!waitUntil([&] { return s.servoSettled(); }))
+        return fail("simulator", "the servo was not recognised");
+    settle();
+    return savePicture(s.simulatorWindow(), t.path("simulator.png"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    app::Application application(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: screenshot_tour OUTDIR\n");
+        return 2;
+    }
+    Tour tour{QDir(QString::fromLocal8Bit(argv[1])), {}};
+    if (!tour.out.mkpath(QStringLiteral(".")) || !tour.out.mkpath(QStringLiteral("scratch"))) {
+        std::fprintf(stderr, "screenshot_tour: cannot make %s\n", argv[1]);
+        return 1;
+    }
+    tour.scratch = tour.out.filePath(QStringLiteral("scratch")).toStdString();
+
+    const std::vector<std::function<bool(Tour&)>> scenes = {
+        mainWithoutCard,
+        [](Tour& t) { return mainAfterRead(t, "pavo"); },
+        [](Tour& t) { return mainAfterRead(t, "quill"); },
+        [](Tour& t) { return mainAfterRead(t, "orin"); },
+        [](Tour& t) { return mainAfterRead(t, "rune"); },
+        powerTuning,
+        servoUpdate,
+        modelQuestion,
+        signalGenerator,
+        simulatorWindow,
+    };
+    int failed = 0;
+    for (const auto& scene : scenes) {
+        try {
+            if (!scene(tour)) ++failed;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "screenshot_tour: %s\n", e.what());
+            ++failed;
+        }
+    }
+    QDir(QString::fromStdString(tour.scratch)).removeRecursively();
+    return failed == 0 ? 0 : 1;
+}

@@ -1,0 +1,93 @@
+#include "TourSession.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QPixmap>
+#include <QThread>
+#include <QWidget>
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+
+#include "app/SimulatorWindow.h"
+#include "app/TForm1.h"
+#include "app/TForm2.h"
+#include "app/TForm3.h"
+#include "app/TForm4.h"
+#include "sim/SimSetup.h"
+
+namespace servoprog::tour {
+
+namespace {
+
+constexpr int kMostCompression = 0;  // QImageWriter's quality 0: PNG's strongest zlib level
+
+sim::SimSetup parsed(const std::string& text) {
+    sim::SimSetup setup;
+    std::string error;
+    if (!sim::parseSimSetup(text, setup, error)) throw std::runtime_error(error);
+    return setup;
+}
+
+}  // namespace
+
+TourSession::TourSession(const std::string& setup, const std::string& backupFolder)
+    : simulation_(std::make_unique<sim::Simulation>(clock_, parsed(setup))) {
+    program_ = std::make_unique<Programmer>(clock_, simulation_->bus(), ports_);
+    program_->backups.setFolder(backupFolder);
+    form1_ = std::make_unique<app::TForm1>(*program_);  // runs FormCreate
+    ports_.qt().setMainWindow(form1_.get());
+    form2_ = std::make_unique<app::TForm2>(program_->window, form1_.get());
+    form3_ = std::make_unique<app::TForm3>(program_->powerTuning);
+    form4_ = std::make_unique<app::TForm4>(program_->window.Form4, program_->signalGenerator);
+    simulatorWindow_ = std::make_unique<app::SimulatorWindow>(*simulation_);
+    simulatorWindow_->placeBeside(*form1_);
+}
+
+TourSession::~TourSession() {
+    // The windows go first, while the program they are bound to is still there.
+    simulatorWindow_.reset();
+    ports_.qt().setMainWindow(nullptr);
+    form4_.reset();
+    form3_.reset();
+    form2_.reset();
+    form1_.reset();
+    program_.reset();
+}
+
+bool TourSession::logShows(const std::string& line) const {
+    const auto& lines = program_->log.visibleLines();
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+bool TourSession::servoSettled() const {
+    const ProgramState& s = program_->state;
+    return s.AdapterConnected && s.ServoPresent && s.ServoWasPresent && !s.PollBusy &&
+           !program_->tmr2->enabled();
+}
+
+bool waitUntil(const std::function<bool()>& done, int ms) {
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+void settle(int ms) {
+    waitUntil([] { return false; }, ms);
+}
+
+bool savePicture(QWidget& window, const QString& path) {
+    const QPixmap picture = window.grab();
+    if (!picture.isNull() && picture.save(path, "PNG", kMostCompression)) {
+        std::printf("%s\n", qPrintable(path));
+        return true;
+    }
+    std::fprintf(stderr, "screenshot_tour: cannot write %s\n", qPrintable(path));
+    return false;
+}
+
+}  // namespace servoprog::tour

@@ -229,7 +229,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     user.family = family;
     {
         Programmer program(clock, bus, user);
-        program.backups.setFolder(files.dir / "backups");
+        // No backup folder: a write logs that its backup was not kept (listing and pruning a
+        // folder of backups on every run would cost more than the rest of the run).
+        program.backups.setFolder({});
         program.FormCreate();
         // Each step plugs the card in again if an earlier answer pulled it out.
         auto step = [&](auto flow, double ms) {

@@ -11,6 +11,7 @@
 // run is bounded in exchanges and in virtual time.
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -130,6 +131,10 @@ void makeFiles() {
     files.dir = std::filesystem::temp_directory_path() /
                 ("servoprog-fuzz-answers-" + std::to_string(std::random_device{}()));
     std::filesystem::create_directories(files.dir);
+    std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(files.dir, ec);
+    });
     const Keys keys;
     TXAes aes;
     for (std::size_t f = 0; f < std::size(kFamilies); ++f) {

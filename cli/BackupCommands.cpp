@@ -11,6 +11,12 @@ namespace servoprog::cli {
 
 namespace {
 
+#ifdef _WIN32
+constexpr const char* kNoDataFolder = "LOCALAPPDATA is not set";
+#else
+constexpr const char* kNoDataFolder = "neither XDG_DATA_HOME nor HOME is set";
+#endif
+
 std::string utf8Of(const std::filesystem::path& path) {
     const std::u8string text = path.u8string();
     return std::string(text.begin(), text.end());
@@ -26,7 +32,7 @@ int backups(Context& ctx) {
     }
     const Backups& store = ctx.programmer().backups;
     if (store.folder().empty()) {
-        ctx.err << "No folder for backups: neither XDG_DATA_HOME nor HOME is set.\n";
+        ctx.err << "No folder for backups: " << kNoDataFolder << ".\n";
         return kFailed;
     }
     const std::vector<BackupEntry> entries = store.list();

@@ -117,7 +117,11 @@ Backups::Backups(fs::path folder, WallClock now) : folder_(std::move(folder)), n
 bool Backups::keep(ServoFamily family, const std::string& servoName, const std::uint8_t* block,
                    std::size_t size, fs::path& written, std::string& error) {
     if (folder_.empty()) {
+#ifdef _WIN32
+        error = "no folder for user data (LOCALAPPDATA is not set)";
+#else
         error = "no folder for user data (neither XDG_DATA_HOME nor HOME is set)";
+#endif
         return false;
     }
     std::error_code ec;

@@ -29,7 +29,8 @@ QString userTag() {
                    : QLatin1Char('_');
 #ifdef Q_OS_UNIX
     // The user id tells apart two users whose names reduce alike, and names a user without one.
-    tag += QLatin1Char('-') + QString::number(::getuid());
+    const QString uid = QString::number(::getuid());
+    tag = tag.isEmpty() ? uid : tag + QLatin1Char('-') + uid;
 #endif
     return tag.isEmpty() ? QStringLiteral("user") : tag;
 }

@@ -131,6 +131,47 @@ TEST(SingleInstanceName, IsPerUserAndInTheRuntimeFolderWhenThereIsOne) {
     EXPECT_FALSE(plain.contains('/'));
     EXPECT_TRUE(plain.endsWith(uid));
 }
+
+// Sets an environment variable for the life of the object, or unsets it.
+class EnvSetting {
+  public:
+    EnvSetting(const char* name, const char* value) : name_(name), saved_(qgetenv(name)) {
+        if (value)
+            qputenv(name, value);
+        else
+            qunsetenv(name);
+    }
+    ~EnvSetting() {
+        if (saved_.isNull())
+            qunsetenv(name_);
+        else
+            qputenv(name_, saved_);
+    }
+
+  private:
+    const char* name_;
+    QByteArray saved_;
+};
+
+TEST(SingleInstanceName, CarriesTheUsersNameInSafeCharacters) {
+    const QString uid = QString::number(::getuid());
+    struct Case {
+        const char* user;
+        QString name;
+    };
+    const Case cases[] = {
+        {"ann", "servoprog-ann-" + uid},
+        {"ann smith/../x", "servoprog-ann_smith____x-" + uid},
+        {"j\xc3\xb6rg", "servoprog-j_rg-" + uid},  // letters outside ASCII
+        {nullptr, "servoprog-" + uid},             // no user name: the id alone
+    };
+    EnvSetting runtime("XDG_RUNTIME_DIR", nullptr), logname("LOGNAME", nullptr),
+        username("USERNAME", nullptr);
+    for (const Case& c : cases) {
+        EnvSetting user("USER", c.user);
+        EXPECT_EQ(SingleInstance::defaultServerName(), c.name) << (c.user ? c.user : "(none)");
+    }
+}
 #endif
 
 // The whole program: a second servoprog prints one line and leaves with 0; a screenshot run
@@ -144,7 +185,6 @@ class SecondProgram : public ::testing::Test {
         env.insert("XDG_RUNTIME_DIR", dir.path());  // the socket, apart from a user's program
         env.insert("XDG_CONFIG_HOME", dir.path());  // no keys file of the user's
         env.insert("XDG_DATA_HOME", dir.path());
-        env.insert("ASAN_OPTIONS", "detect_leaks=0");
     }
     void TearDown() override {
         for (QProcess* p : {&first, &again}) {

@@ -2,7 +2,7 @@
 # the programs are defined; the programs' own install() lines stand beside their targets.
 #
 #   bin/                                       servoprog, servoprog-cli
-#   share/doc/servoprog/                       docs/*.md, the project's README.md as overview.md
+#   share/doc/servoprog/                       docs/*.md and images/, the project's README.md as overview.md
 #   share/applications/<id>.desktop            the menu entry (GUI builds)
 #   share/icons/hicolor/{scalable,48x48}/apps  the icon: the SVG and a PNG rendered from it at build time
 #   lib/udev/rules.d/60-servoprog.rules        USB access for the user at the seat
@@ -18,7 +18,9 @@ set(_packaging ${CMAKE_CURRENT_LIST_DIR})
 install(FILES ${_packaging}/60-servoprog.rules DESTINATION ${SERVOPROG_UDEV_RULES_DIR})
 # The docs folder's README.md is its index (the one the window's link images open), so the
 # project's README.md goes beside it under another name.
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR} FILES_MATCHING PATTERN "*.md")
+# The user guide's pictures (docs/images) go along, so that the guide the window opens shows them.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}
+  FILES_MATCHING PATTERN "*.md" PATTERN "*.png")
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME overview.md)
 
 # The "cannot be opened" notice of the USB layer names the rule where it lies.

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 #include <exception>
@@ -165,11 +166,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     Tour tour{QDir(QString::fromLocal8Bit(argv[1])), {}};
-    if (!tour.out.mkpath(QStringLiteral(".")) || !tour.out.mkpath(QStringLiteral("scratch"))) {
-        std::fprintf(stderr, "screenshot_tour: cannot make %s\n", argv[1]);
+    const QTemporaryDir scratch;  // never inside OUTDIR: nothing but pictures lands there
+    if (!tour.out.mkpath(QStringLiteral(".")) || !scratch.isValid()) {
+        std::fprintf(stderr, "screenshot_tour: cannot make %s or a temporary folder\n", argv[1]);
         return 1;
     }
-    tour.scratch = tour.out.filePath(QStringLiteral("scratch")).toStdString();
+    tour.scratch = scratch.path().toStdString();
 
     const std::vector<std::function<bool(Tour&)>> scenes = {
         mainWithoutCard,
@@ -192,6 +194,5 @@ int main(int argc, char** argv) {
             ++failed;
         }
     }
-    QDir(QString::fromStdString(tour.scratch)).removeRecursively();
     return failed == 0 ? 0 : 1;
 }

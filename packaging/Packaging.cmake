@@ -21,7 +21,14 @@ install(FILES ${_packaging}/60-servoprog.rules DESTINATION ${SERVOPROG_UDEV_RULE
 # The user guide's pictures (docs/images) go along, so that the guide the window opens shows them.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}
   FILES_MATCHING PATTERN "*.md" PATTERN "*.png")
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME overview.md)
+# Its links point into docs/; installed beside those files, they lose that prefix.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
+file(READ ${PROJECT_SOURCE_DIR}/README.md _overview)
+string(REPLACE "](docs/" "](" _overview "${_overview}")
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/packaging/overview.md "${_overview}")
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/packaging/overview.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The licence, where Debian looks for it.
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
 
 # The "cannot be opened" notice of the USB layer names the rule where it lies.
 target_compile_definitions(servoprog_hidapi PRIVATE
@@ -30,7 +37,12 @@ target_compile_definitions(servoprog_hidapi PRIVATE
 
 if(SERVOPROG_BUILD_GUI)
   # The PNG is rendered from the SVG, so the drawing exists once and no binary image is kept.
-  find_program(SERVOPROG_RSVG_CONVERT rsvg-convert REQUIRED)  # Debian: librsvg2-bin
+  find_program(SERVOPROG_RSVG_CONVERT rsvg-convert)  # Debian: librsvg2-bin
+endif()
+if(SERVOPROG_BUILD_GUI AND NOT SERVOPROG_RSVG_CONVERT)
+  message(WARNING "rsvg-convert not found (Debian: librsvg2-bin): the 48 x 48 icon is not made")
+endif()
+if(SERVOPROG_BUILD_GUI AND SERVOPROG_RSVG_CONVERT)
   set(_icon_png ${CMAKE_CURRENT_BINARY_DIR}/packaging/${SERVOPROG_APP_ID}.png)
   add_custom_command(OUTPUT ${_icon_png}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/packaging
@@ -40,11 +52,12 @@ if(SERVOPROG_BUILD_GUI)
     COMMENT "Rendering the 48 x 48 icon"
     VERBATIM)
   add_custom_target(servoprog_icon ALL DEPENDS ${_icon_png})
-
+  install(FILES ${_icon_png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/48x48/apps)
+endif()
+if(SERVOPROG_BUILD_GUI)
   install(FILES ${_packaging}/${SERVOPROG_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES ${_packaging}/servoprog.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
           RENAME ${SERVOPROG_APP_ID}.svg)
-  install(FILES ${_icon_png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/48x48/apps)
 endif()
 
 # --- the Debian package ---

@@ -40,6 +40,9 @@ fi
 docdir="$usr/share/doc/servoprog"
 for doc in "$source"/docs/*.md; do need_file "$docdir/$(basename "$doc")"; done
 need_file "$docdir/overview.md"
+need_file "$docdir/copyright"
+# The overview's links point at the files installed beside it.
+grep -q '](docs/' "$docdir/overview.md" && fail "overview.md still links into docs/"
 need_file "$docdir/usb-access.md"
 need_file "$docdir/backups.md"
 

@@ -1,8 +1,9 @@
 // AES-128-CBC decipherment of 64 KiB (the largest card image) by the program's AES component
 // against OpenSSL's libcrypto in the same run. OpenSSL's hardware AES (AES-NI) is switched off
 // with OPENSSL_ia32cap="~0x200000200000000", set before libcrypto initialises (the bench runs
-// itself again with it), so both sides are software: OpenSSL then takes its SSSE3 vector-
-// permutation or bit-sliced code. Goal: at most 3 times OpenSSL's time. Best of many runs each.
+// itself again with it), so both sides are software: for CBC decryption OpenSSL 3 then takes its
+// bit-sliced SSSE3 code (about 650 MB/s here, against 11 GB/s with AES-NI). Goal: at most 3
+// times OpenSSL's time. Best of many runs each.
 // Prints the figures and a RESULT line for scripts/bench; asserts nothing.
 
 #include <openssl/crypto.h>

@@ -64,6 +64,7 @@ struct Flow {
     double settleMs;                     // then the loop runs this long (unplug events, resumed poll)
     std::function<Expect(const Point&, Kind, const Lines& clean)> expect;
     std::size_t backupSize = 95;  // a backup's size: the servo family's parameter file
+    std::size_t backupRead = 0;   // its leading bytes that are the block read (0: all of them)
 };
 
 Expect clean(const Lines& lines, std::string why) {
@@ -175,6 +176,10 @@ std::vector<Flow> flows() {
     f.push_back({"write", "pavo,adapter=stm32", On::Card, identified, writeClick, 20, normalWrite});
     f.push_back(
         {"write (Orin)", "orin,adapter=stm32", On::Card, identified, writeClick, 20, normalWrite, 22});
+    // A Quill is read in one 43-byte exchange and gets back its first 24 bytes (28 with the
+    // temperature and current limits); its backup is a 95-byte file with the "V3" mark.
+    f.push_back(
+        {"write (Quill)", "quill,adapter=stm32", On::Card, identified, writeClick, 20, normalWrite, 95, 43});
     f.push_back({"high-level write", "pavo,adapter=stm32", On::Card, identified,
                  [](FaultRig& r) {
                      r.chooseSealedConfig();
@@ -237,16 +242,27 @@ std::vector<Flow> flows() {
                      if (k != Kind::Unplug) return clean(ok, "0xB1 is not answered: the card leaves the bus");
                      return failed({kRemove, text::kNoUpgradeMode}, {}, Kind::NoReply);
                  }});
-    f.push_back({"card update", "pavo,adapter=stm32", On::CardBoot, identified, cardUpdate, 20,
-                 [](const Point& p, Kind k, const Lines& ok) {
-                     if (p.command == boot::kCardEnd)
-                         return clean(ok, "0x15 is not answered and its write not examined");
-                     if (k != Kind::NoReply && k != Kind::Unplug)
-                         return clean(ok, "the boot loader's answers are not examined, only their arrival");
-                     Lines l(ok.begin(), ok.end() - 1);  // all but "Done!"
-                     l.push_back(text::kCardUpdateFailed);
-                     return failed(l, {}, Kind::NoReply);  // the boot device's removal logs nothing
-                 }});
+    auto bootLoader = [](const Point& p, Kind k, const Lines& ok) {
+        if (p.command == boot::kCardEnd) return clean(ok, "0x15 is not answered and its write not examined");
+        if (k != Kind::NoReply && k != Kind::Unplug)
+            return clean(ok, "the boot loader's answers are not examined, only their arrival");
+        Lines l(ok.begin(), ok.end() - 1);  // all but "Done!"
+        l.push_back(text::kCardUpdateFailed);
+        return failed(l, {}, Kind::NoReply);  // the boot device's removal logs nothing
+    };
+    f.push_back({"card update", "pavo,adapter=stm32", On::CardBoot, identified, cardUpdate, 20, bootLoader});
+    // The forced path: the card is found in its boot loader ("gomwelt" typed into the log).
+    f.push_back({"card update (forced)", "pavo,adapter=stm32,card=boot", On::CardBoot,
+                 [](FaultRig& r) {
+                     r.clock.runFor(100);
+                     return r.cardBoot().present();
+                 },
+                 [](FaultRig& r) {
+                     r.chooseCardImage();
+                     r.p().log.setVisibleText(text::kForcedUpdateWord);
+                     r.p().adapterUpdate.imgNoConnClick();
+                 },
+                 20, bootLoader});
 
     f.push_back({"tester", "none,adapter=vrq", On::Card, connected,
                  [](FaultRig& r) {
@@ -344,7 +360,7 @@ FlowRun runCase(const Flow& flow, std::optional<Kind> kind, const Point& point, 
     rig.clock.runFor(100);
     rig.simulation->plugCard();
     EXPECT_TRUE(rig.connect()) << "no handshake after the card was plugged in again";
-    if (rig.simulation->servo()) {
+    if (rig.card().kind() != sim::CardKind::Vrq) {
         EXPECT_TRUE(rig.identified()) << "the servo was not identified again";
         const std::size_t from = rig.logged.size();
         rig.p().parameters.ReadParameters();
@@ -366,8 +382,11 @@ FlowRun runCase(const Flow& flow, std::optional<Kind> kind, const Point& point, 
         EXPECT_EQ(path.rfind("backups/", 0), 0u) << "unexpected file " << path;
         EXPECT_EQ(path.find(".tmp"), std::string::npos) << "a temporary file was left: " << path;
         EXPECT_EQ(bytes.size(), flow.backupSize) << path << " is not a whole parameter file";
-        if (*kind != Kind::WrongByte) {
-            EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), memoryBefore.begin()))
+        if (*kind != Kind::WrongByte && bytes.size() == flow.backupSize) {
+            EXPECT_TRUE(std::equal(bytes.begin(),
+                                   bytes.begin() + static_cast<std::ptrdiff_t>(
+                                                       flow.backupRead ? flow.backupRead : flow.backupSize),
+                                   memoryBefore.begin()))
                 << path << " does not hold the block the servo held before the write";
         }
     }

@@ -4,6 +4,7 @@
 #include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTimer>
 
 namespace servoprog::app {
 
@@ -21,16 +22,45 @@ LogMemo::~LogMemo() {
 }
 
 void LogMemo::modelChanged(MessageLog::Change change) {
-    if (change == MessageLog::Change::Appended)
-        appendLast();
-    else
-        resetText();
+    if (change == MessageLog::Change::Appended) {
+        ++appendsPending_;
+    } else {
+        resetPending_ = true;
+        appendsPending_ = 0;
+    }
+    if (!flushQueued_) {
+        flushQueued_ = true;
+        QTimer::singleShot(0, this, &LogMemo::flush);
+    }
 }
 
-void LogMemo::appendLast() {
+void LogMemo::flush() {
+    flushQueued_ = false;
+    // Taken first: the widget's own events during the update come back through event().
+    const bool reset = resetPending_;
+    const int appends = appendsPending_;
+    resetPending_ = false;
+    appendsPending_ = 0;
+    if (reset)
+        resetText();
+    else if (appends > 0)
+        appendLines(appends);
+}
+
+bool LogMemo::event(QEvent* e) {
+    if (resetPending_ || appendsPending_) flush();  // input and painting see the model's text
+    return QPlainTextEdit::event(e);
+}
+
+bool LogMemo::viewportEvent(QEvent* e) {
+    if (resetPending_ || appendsPending_) flush();
+    return QPlainTextEdit::viewportEvent(e);
+}
+
+void LogMemo::appendLines(int appended) {
     const auto& lines = log_.visibleLines();
-    const int before = static_cast<int>(lines.size()) - 1;
-    // The memo holds as many lines as the model did before the append (an empty memo is one
+    const int before = static_cast<int>(lines.size()) - appended;
+    // The memo holds as many lines as the model did before the appends (an empty memo is one
     // empty block, and a typed trailing line break is a block of its own): otherwise start over.
     const bool inStep = before > 0 && document()->blockCount() == before;
     if (!inStep) {
@@ -40,8 +70,10 @@ void LogMemo::appendLast() {
     const QSignalBlocker block(this);
     QTextCursor end(document());
     end.movePosition(QTextCursor::End);
-    end.insertBlock();
-    end.insertText(QString::fromStdString(lines.back()));
+    for (std::size_t i = static_cast<std::size_t>(before); i < lines.size(); ++i) {
+        end.insertBlock();
+        end.insertText(QString::fromStdString(lines[i]));
+    }
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }
 

@@ -275,6 +275,7 @@ void TForm1::imgExitClick() {
 }
 
 void TForm1::repaintNow() {
+    vghdmHudMemo1_->flush();
     vgscn1_->repaint();
     if (firmwareProgress_->isVisible()) firmwareProgress_->repaint();
 }

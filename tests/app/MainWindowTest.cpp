@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -38,7 +40,12 @@ class MainWindow : public ::testing::Test {
         EXPECT_NE(w, nullptr) << name;
         return w;
     }
-    QString memoText() { return form1().memo()->toPlainText(); }
+    // What the memo shows once the event loop has run (it takes the log's changes then, or when
+    // it is painted).
+    QString memoText() {
+        QCoreApplication::processEvents();
+        return form1().memo()->toPlainText();
+    }
     QString modelText() { return QString::fromStdString(program().log.visibleText()); }
     bool memoShows(const char* line) { return memoText().split('\n').contains(QString::fromLatin1(line)); }
 
@@ -144,9 +151,20 @@ TEST_F(MainWindow, MemoFollowsAppendsAndResetsOfTheLog) {
     // A progress display: the visible list alone is emptied and refilled, line by line.
     log.clearVisible();
     for (int i = 0; i <= 3000; ++i) log.appendVisible(std::to_string(i) + "%");
-    EXPECT_EQ(form1().memo()->document()->blockCount(), 3001);
     EXPECT_EQ(memoText(), modelText());
+    EXPECT_EQ(form1().memo()->document()->blockCount(), 3001);
     EXPECT_EQ(log.hiddenLines(), (std::vector<std::string>{"", "x"}));
+}
+
+TEST_F(MainWindow, ALongFlowsRepaintShowsTheLogWithoutTheEventLoop) {
+    // A firmware update blocks the event loop and asks for a repaint when its percentage moves.
+    MessageLog& log = program().log;
+    for (int p = 0; p < 3; ++p) {
+        log.clearVisible();
+        log.LogMessage(std::to_string(p) + "%");
+    }
+    program().user.repaintNow();
+    EXPECT_EQ(form1().memo()->toPlainText(), "2%");
 }
 
 TEST_F(MainWindow, WidgetsFollowTheModelAndClicksReachIt) {

@@ -5,24 +5,16 @@
 #include <optional>
 #include <string>
 
-#include "core/UserPorts.h"
 #include "platform/LoopClock.h"
 #include "program/Programmer.h"
+#include "sim/SimUser.h"
 #include "sim/Simulation.h"
 
 namespace servoprog::bench {
 
-class QuietUser : public UserPorts {
-public:
-    std::optional<std::string> chooseOpenFile(int) override { return openFile; }
-    std::optional<std::string> chooseSaveFile(int) override { return std::nullopt; }
-    bool shiftHeld() override { return false; }
-    void showError(const std::string&, const std::string&) override {}
-    void debugTrace(const std::string&) override {}
-    void openDocument(const std::string&) override {}
-    void repaintNow() override {}
-    bool confirmFirmwareModel(const std::string&) override { return true; }
-    std::optional<std::string> openFile;
+// A user who answers Yes to the firmware-model question and cancels nothing it was not told.
+struct QuietUser : sim::SimUser {
+    QuietUser() { modelAnswer = true; }
 };
 
 // The program against a simulated setup (a --simulate text) on the given clock, connected.

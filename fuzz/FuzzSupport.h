@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/UserPorts.h"
+#include "sim/SimUser.h"
 
 namespace servoprog::fuzz {
 
@@ -22,17 +22,7 @@ inline void check(bool holds) {
 }
 
 // A user who cancels every dialog and says No.
-class NoUser : public UserPorts {
-  public:
-    std::optional<std::string> chooseOpenFile(int) override { return std::nullopt; }
-    std::optional<std::string> chooseSaveFile(int) override { return std::nullopt; }
-    bool shiftHeld() override { return false; }
-    void showError(const std::string&, const std::string&) override {}
-    void debugTrace(const std::string&) override {}
-    void openDocument(const std::string&) override {}
-    void repaintNow() override {}
-    bool confirmFirmwareModel(const std::string&) override { return false; }
-};
+using NoUser = sim::SimUser;
 
 // One seed input, named by its case.
 struct Seed {

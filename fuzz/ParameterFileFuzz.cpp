@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "FuzzSupport.h"
 #include "core/MainWindowModel.h"
 #include "core/MessageLog.h"
 #include "core/ProgramState.h"
-#include "core/UserPorts.h"
 #include "files/ParameterFile.h"
 #include "params/Editor.h"
 #include "params/ParamCodecs.h"
@@ -20,22 +20,8 @@ using namespace servoprog;
 
 namespace {
 
-// A user who never answers: Open is given its content directly.
-class NoUser : public UserPorts {
-  public:
-    std::optional<std::string> chooseOpenFile(int) override { return std::nullopt; }
-    std::optional<std::string> chooseSaveFile(int) override { return std::nullopt; }
-    bool shiftHeld() override { return false; }
-    void showError(const std::string&, const std::string&) override {}
-    void debugTrace(const std::string&) override {}
-    void openDocument(const std::string&) override {}
-    void repaintNow() override {}
-    bool confirmFirmwareModel(const std::string&) override { return false; }
-};
-
-void check(bool holds) {
-    if (!holds) std::abort();
-}
+using fuzz::check;
+using fuzz::NoUser;  // never asked: Open is given its content directly
 
 constexpr ServoFamily kFamilies[] = {ServoFamily::None,  ServoFamily::Orin, ServoFamily::Pavo,
                                      ServoFamily::Quill, ServoFamily::Rune, ServoFamily::Vexo};

@@ -2,21 +2,14 @@
 
 #include <cstring>
 
+#include "core/Bytes.h"
+#include "link/CardCommands.h"
+
 namespace servoprog::sim {
 
 namespace {
-constexpr std::uint8_t kStatusRead = 0x91;
-constexpr std::uint8_t kInitialise = 0x90;
-constexpr std::uint8_t kResultSignal = 0x9A;
-constexpr std::uint8_t kBootSwitch = 0xB1;
-constexpr std::uint8_t kSetPulseWidth = 0xAB;
-constexpr std::uint8_t kSetSignalMode = 0xAC;
-constexpr std::uint8_t kStartSlowReturn = 0xAD;
-constexpr std::uint8_t kQuerySlowReturn = 0xAE;
 
-int be16(const Report& r, std::size_t at) {
-    return (r[at] << 8) | r[at + 1];
-}
+int be16(const Report& r, std::size_t at) { return readBe16(&r[at]); }
 }  // namespace
 
 SimCard::SimCard(Clock& clock, CardKind kind, std::string product)
@@ -40,22 +33,22 @@ std::string SimCard::vendorFor(CardKind kind) {
 std::optional<Report> SimCard::answer(const Report& request) {
     Report reply = makeAnswer();
     switch (request[1]) {
-        case kStatusRead:  // framing A: @4 length (32)
+        case card::kStatus:  // framing A: @4 length (32)
             std::memcpy(&reply[5], status_, sizeof status_);
             return reply;
-        case kInitialise:  // framing A at 0x0100: @5.. the 32 status bytes
+        case card::kInitialise:  // framing A at 0x0100: @5.. the 32 status bytes
             ++initialisations_;
             if (status_[0] == 0) status_[0] = statusAfterInit_;
             return reply;
-        case kResultSignal:  // framing B: @3 payload byte 0 = 0x67 ok / 0x72 failed
+        case card::kResultSignal:  // framing B: @3 payload byte 0 = 0x67 ok / 0x72 failed
             results_.push_back(request[3]);
             return reply;
-        case kSetPulseWidth:
-        case kSetSignalMode:
-        case kStartSlowReturn:
-        case kQuerySlowReturn:
+        case card::kSetPulseWidth:
+        case card::kSetSignalMode:
+        case card::kStartSlowReturn:
+        case card::kQuerySlowReturn:
             return answerTester(request);
-        case kBootSwitch:  // framing B, count 0: the card leaves the bus without answering
+        case card::kBootSwitch:  // framing B, count 0: the card leaves the bus without answering
             if (!onBootSwitch) break;
             onBootSwitch();
             return std::nullopt;
@@ -77,26 +70,26 @@ std::optional<Report> SimCard::answerTester(const Report& request) {
         pulseWidth_ = sweep_.present;
     }
     switch (request[1]) {
-        case kSetSignalMode:  // @3-4 period, @5-6 start width
+        case card::kSetSignalMode:  // @3-4 period, @5-6 start width
             ++modeCommands_;
             sweeping_ = false;
             period_ = be16(request, 3);
             startWidth_ = be16(request, 5);
             pulseWidth_ = startWidth_;
             break;
-        case kSetPulseWidth:  // @5-6 width
+        case card::kSetPulseWidth:  // @5-6 width
             ++widthCommands_;
             sweeping_ = false;
             pulseWidth_ = be16(request, 5);
             break;
-        case kStartSlowReturn:  // @3-5 settings, @6-7 upper, @8-9 present, @10-11 lower
+        case card::kStartSlowReturn:  // @3-5 settings, @6-7 upper, @8-9 present, @10-11 lower
             ++sweepStarts_;
             sweep_ = SlowReturn{be16(request, 6), be16(request, 8), be16(request, 10),
                                 {request[3], request[4], request[5]}, clock_.nowMs()};
             sweeping_ = true;
             pulseWidth_ = sweep_.present;
             break;
-        case kQuerySlowReturn:  // reply @5 running, @6-7 width
+        case card::kQuerySlowReturn:  // reply @5 running, @6-7 width
             reply[5] = running ? 1 : 0;
             reply[6] = static_cast<std::uint8_t>((now >> 8) & 0xFF);
             reply[7] = static_cast<std::uint8_t>(now & 0xFF);

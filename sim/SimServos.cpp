@@ -3,20 +3,13 @@
 #include <cstring>
 
 #include "core/Bytes.h"
+#include "link/CardCommands.h"
 #include "sim/SimDevice.h"
 #include "sim/SimSetup.h"
 
 namespace servoprog::sim {
 
 namespace {
-
-constexpr std::uint8_t kProbe = 0x8A;
-constexpr std::uint8_t kRead = 0xCD;
-constexpr std::uint8_t kWrite = 0xCB;
-constexpr std::uint8_t kDefaults = 0x5A;
-constexpr std::uint16_t kOrinParams = 0x55A7;
-constexpr std::uint16_t kOrinFrame = 0x55A9;
-constexpr std::uint16_t kOrinIdentity = 0x55AA;
 constexpr std::size_t kOrinBlock = 22;
 
 std::uint8_t identityByte(ServoFamily f) {
@@ -158,13 +151,13 @@ std::optional<Report> FamilyServo::read(const Report& request) const {
     Report a = makeAnswer();
     if (length > 59) return makeAnswer(0, 0);
     if (family_ == ServoFamily::Orin) {
-        if (address == kOrinIdentity && length <= 13) {
+        if (address == card::kOrinIdentity && length <= 13) {
             const auto id = orinIdentityBlock();
             std::memcpy(&a[5], id.data(), length);
             return a;
         }
-        if (address >= kOrinParams && address + length <= kOrinParams + kOrinBlock) {
-            std::memcpy(&a[5], &memory_[address - kOrinParams], length);
+        if (address >= card::kOrinParams && address + length <= card::kOrinParams + kOrinBlock) {
+            std::memcpy(&a[5], &memory_[address - card::kOrinParams], length);
             return a;
         }
         return makeAnswer(0, 0);
@@ -180,7 +173,7 @@ std::optional<Report> FamilyServo::write(const Report& request) {
     if (length > 59) return makeAnswer(0, 0);
     if (family_ == ServoFamily::Orin) {
         // The 23-byte frame: 0xA9, block bytes 0..20, their sum.
-        if (address != kOrinFrame || length != 23 || request[5] != 0xA9) return makeAnswer(0, 0);
+        if (address != card::kOrinFrame || length != 23 || request[5] != 0xA9) return makeAnswer(0, 0);
         std::uint8_t sum = 0;
         for (int i = 0; i < 21; ++i) sum = static_cast<std::uint8_t>(sum + request[6 + i]);
         if (sum != request[27]) return makeAnswer(0, 0);
@@ -201,10 +194,10 @@ std::optional<Report> FamilyServo::answer(const Report& request) {
         return makeAnswer(0, 0);
     }
     switch (command) {
-        case kProbe: return probe(request);
-        case kRead: return read(request);
-        case kWrite: return write(request);
-        case kDefaults: {
+        case card::kIdentityProbe: return probe(request);
+        case card::kReadMemory: return read(request);
+        case card::kWriteMemory: return write(request);
+        case card::kFactoryDefaults: {
             ++defaultsRequests_;
             Report a = makeAnswer();
             a[5] = defaultsAnswer_;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "firmware/ServoUpdate.h"
+#include "link/CardCommands.h"
 #include "params/Editor.h"
 #include "params/ParamCodecs.h"
 
@@ -14,10 +15,8 @@ namespace {
 
 constexpr int kProgressSteps = 99;
 constexpr int kProgressPauseMs = 20;
-constexpr std::uint8_t kResultSignal = 0x9A;
 constexpr int kResultSignalCount = 22;
 constexpr std::uint8_t kFailureForm[] = {0x72, 0x14, 0x14, 0x03};
-constexpr std::uint8_t kCardCommandCode = 0xAC;
 constexpr int kCardCommandCount = 6;
 constexpr std::uint8_t kCardCommandBytes[] = {0x00, 0x17, 0x22, 0x17, 0x0D};
 constexpr int kCardCommandPauseMs = 5;
@@ -115,7 +114,7 @@ void MaintenanceKeywords::leaveBootLoader() {
 void MaintenanceKeywords::failureSignal() {
     std::array<std::uint8_t, kResultSignalCount> payload{};
     std::copy(std::begin(kFailureForm), std::end(kFailureForm), payload.begin());
-    channel_.SendReport(kResultSignal, payload.data(), kResultSignalCount);
+    channel_.SendReport(card::kResultSignal, payload.data(), kResultSignalCount);
     std::uint8_t reply = 0;
     channel_.ReadReport(&reply, 1);
 }
@@ -124,7 +123,7 @@ void MaintenanceKeywords::failureSignal() {
 void MaintenanceKeywords::cardCommand() {
     std::array<std::uint8_t, kCardCommandCount> payload{};
     std::copy(std::begin(kCardCommandBytes), std::end(kCardCommandBytes), payload.begin());
-    channel_.SendReport(kCardCommandCode, payload.data(), kCardCommandCount);
+    channel_.SendReport(card::kSetSignalMode, payload.data(), kCardCommandCount);
     clock_.sleepMs(kCardCommandPauseMs);
     std::array<std::uint8_t, kCardCommandCount> reply{};
     channel_.ReadReport(reply.data(), kCardCommandCount);

@@ -6,14 +6,13 @@
 
 #include "firmware/BootProtocol.h"
 #include "firmware/FirmwareFiles.h"
+#include "link/CardCommands.h"
 #include "params/ParameterFlows.h"
 #include "tester/SignalGenerator.h"
 
 namespace servoprog {
 
 namespace {
-
-constexpr std::uint8_t kCardPrepare = 0x90;  // with @2 0 before and 1 after the update
 constexpr int kVersionWaitMs = 5;
 constexpr int kPollIntervalMs = 150;
 constexpr int kDialogLeft = 170, kDialogTop = 200;  // TForm2 from the main window's corner
@@ -72,7 +71,7 @@ void ServoUpdate::run() {
         state_.AdapterDevice->productString().find("1.2") != std::string::npos) {
         // Cards of this generation are told before and after an update: 04 90 00 / 04 90 01.
         channel_.OutReport[0] = 0x04;
-        channel_.OutReport[1] = kCardPrepare;
+        channel_.OutReport[1] = card::kInitialise;
         channel_.OutReport[2] = 0x00;
         channel_.writeReport(*state_.AdapterDevice, channel_.OutReport);
         channel_.readReport(*state_.AdapterDevice, channel_.InReport);
@@ -250,7 +249,7 @@ void ServoUpdate::showProgress(std::size_t line, std::size_t lines) {
 void ServoUpdate::finish() {
     if (readBack_) {
         channel_.OutReport[0] = 0x04;
-        channel_.OutReport[1] = kCardPrepare;
+        channel_.OutReport[1] = card::kInitialise;
         channel_.OutReport[2] = 0x01;
         channel_.writeReport(*state_.AdapterDevice, channel_.OutReport);
         channel_.readReport(*state_.AdapterDevice, channel_.InReport);

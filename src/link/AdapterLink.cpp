@@ -2,13 +2,11 @@
 
 #include <array>
 
+#include "link/CardCommands.h"
+
 namespace servoprog {
 
 namespace {
-constexpr std::uint8_t kStatusRead = 0x91;
-constexpr std::uint8_t kInitialise = 0x90;
-constexpr std::uint16_t kInitialiseAddress = 0x0100;
-constexpr std::uint8_t kResultSignal = 0x9A;
 constexpr int kStatusLength = 32;
 constexpr int kTesterPollMs = 1200;
 }  // namespace
@@ -42,10 +40,10 @@ void AdapterLink::jv1Arrival(HidDevice& device) {
 bool AdapterLink::AdapterHandshake() {
     std::array<std::uint8_t, kStatusLength> status{};
     // A first status read that fails leaves no status byte to judge: that is a failed handshake.
-    if (!channel_.ReadBlock(kStatusRead, 0, status.data(), kStatusLength)) return false;
+    if (!channel_.ReadBlock(card::kStatus, 0, status.data(), kStatusLength)) return false;
     if (status[0] != 0) return status[0] == 1;
-    channel_.WriteBlock(kInitialise, kInitialiseAddress, status.data(), kStatusLength);
-    channel_.ReadBlock(kStatusRead, 0, status.data(), kStatusLength);
+    channel_.WriteBlock(card::kInitialise, card::kInitialiseAddress, status.data(), kStatusLength);
+    channel_.ReadBlock(card::kStatus, 0, status.data(), kStatusLength);
     if (status[0] != 1) return false;
     log_.LogMessage(text::kInitialRead);
     return true;
@@ -107,7 +105,7 @@ void AdapterLink::SignalResult(bool ok) {
     payload[1] = 0x14;
     payload[2] = 0x14;
     payload[3] = 0x03;
-    channel_.SendReport(kResultSignal, payload.data(), static_cast<int>(payload.size()));
+    channel_.SendReport(card::kResultSignal, payload.data(), static_cast<int>(payload.size()));
     std::uint8_t reply = 0;
     channel_.ReadReport(&reply, 1);
 }

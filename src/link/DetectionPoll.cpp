@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "link/CardCommands.h"
 #include "link/ServoIdentity.h"
 #include "params/Editor.h"
 #include "params/ParamCodecs.h"
@@ -10,10 +11,6 @@
 namespace servoprog {
 
 namespace {
-constexpr std::uint8_t kProbeCommand = 0x8A;
-constexpr std::uint8_t kReadCommand = 0xCD;
-constexpr std::uint16_t kOrinIdentityAddress = 0x55AA;
-constexpr std::uint16_t kOrinParamAddress = 0x55A7;
 constexpr int kPagePlain = 1;  // cxtbsht1
 constexpr int kPageRune = 4;   // cxtbsht4
 
@@ -73,7 +70,7 @@ void DetectionPoll::tmr1Timer() {
 
     Report probe{};
     probe[0] = 0x04;
-    probe[1] = kProbeCommand;
+    probe[1] = card::kIdentityProbe;
     probe[4] = chooseProbe();
     HidDevice& card = *state_.AdapterDevice;
     if (!channel_.writeReport(card, probe)) return;  // PollBusy stays set
@@ -125,7 +122,7 @@ void DetectionPoll::plugInStandard(const Report& a) {
         case ServoFamily::Pavo:
             setLimitEditsEnabled(false);
             window_.cxlblFirm.setText(version);
-            if (!channel_.ReadBlock(kReadCommand, 0, block.data(), kPavoBlockSize)) return;
+            if (!channel_.ReadBlock(card::kReadMemory, 0, block.data(), kPavoBlockSize)) return;
             state_.ServoName = servoNameFrom(&block[kPavoPlace.name]);
             window_.cxlblServoName.setText(text::kServoNamePrefix + state_.ServoName);
             window_.cxlblManuf.setText(text::kManufacturePrefix + dateText(block.data(), kPavoPlace));
@@ -135,7 +132,7 @@ void DetectionPoll::plugInStandard(const Report& a) {
         case ServoFamily::Rune:
             setLimitEditsEnabled(false);
             window_.cxlbl7.setText(version);
-            if (!channel_.ReadBlock(kReadCommand, 0, block.data(), kRuneBlockSize)) return;
+            if (!channel_.ReadBlock(card::kReadMemory, 0, block.data(), kRuneBlockSize)) return;
             state_.ServoName = servoNameFrom(&block[kPavoPlace.name]);
             window_.cxlbl5.setText(text::kServoNamePrefix + state_.ServoName);
             window_.cxlbl6.setText(text::kManufacturePrefix + dateText(block.data(), kPavoPlace));
@@ -147,7 +144,7 @@ void DetectionPoll::plugInStandard(const Report& a) {
             const std::uint8_t limits = a[6] & 0xF0;
             setLimitEditsEnabled(limits == 0x50 || limits == 0x60);
             window_.cxlblFirm.setText(version);
-            if (!channel_.ReadBlock(kReadCommand, 0, block.data(), kQuillBlockSize)) return;
+            if (!channel_.ReadBlock(card::kReadMemory, 0, block.data(), kQuillBlockSize)) return;
             state_.ServoName = servoNameFrom(&block[kQuillPlace.name]);
             window_.cxlblServoName.setText(text::kServoNamePrefix + state_.ServoName);
             window_.cxlblManuf.setText(text::kManufacturePrefix + dateText(block.data(), kQuillPlace));
@@ -165,14 +162,14 @@ void DetectionPoll::plugInLegacy() {
     log_.LogMessage(text::kServoPlugIn);
     std::array<std::uint8_t, kParamBlockSize> block{};
     // Identity block: @0..7 name, @8..9 packed date, @10 major, @11 minor version.
-    if (!channel_.ReadBlock(kReadCommand, kOrinIdentityAddress, block.data(), 13)) return;
+    if (!channel_.ReadBlock(card::kReadMemory, card::kOrinIdentity, block.data(), 13)) return;
     setLimitEditsEnabled(false);
     state_.ServoName = servoNameFrom(block.data());
     window_.cxlblServoName.setText(text::kServoNamePrefix + state_.ServoName);
     window_.cxlblFirm.setText(text::kFirmwarePrefix + formatOrinVersion(block[10], block[11]));
     const PackedDate d = unpackOrinDate(block[8], block[9]);
     window_.cxlblManuf.setText(text::kManufacturePrefix + formatProductionDate(d.year, d.month, d.day));
-    if (channel_.ReadBlock(kReadCommand, kOrinParamAddress, block.data(), kOrinBlockSize))
+    if (channel_.ReadBlock(card::kReadMemory, card::kOrinParams, block.data(), kOrinBlockSize))
         DecodeOrin(editor_, block.data(), block.size());
 }
 

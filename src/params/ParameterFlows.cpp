@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "link/CardCommands.h"
 #include "link/ServoIdentity.h"
 #include "params/Editor.h"
 #include "params/ParamCodecs.h"
@@ -9,13 +10,6 @@
 namespace servoprog {
 
 namespace {
-
-constexpr std::uint8_t kIdentityQuery = 0x8A;
-constexpr std::uint8_t kRead = 0xCD;
-constexpr std::uint8_t kWrite = 0xCB;
-constexpr std::uint8_t kDefaults = 0x5A;
-constexpr std::uint16_t kOrinParams = 0x55A7;
-constexpr std::uint16_t kOrinFrame = 0x55A9;
 constexpr int kQuillShortWrite = 24;
 constexpr int kQuillLimitsWrite = 28;
 
@@ -47,7 +41,7 @@ struct Transfer {
 Transfer readBeforeWrite(ServoFamily f) {
     switch (f) {
         case ServoFamily::Quill: return {0, kQuillBlockSize};
-        case ServoFamily::Orin: return {kOrinParams, kOrinBlockSize};
+        case ServoFamily::Orin: return {card::kOrinParams, kOrinBlockSize};
         default: return {0, kPavoBlockSize};
     }
 }
@@ -92,7 +86,7 @@ void ParameterFlows::ReadParameters() {
     std::array<std::uint8_t, kParamBlockSize> buffer{};
     if (state_.CurrentFamily == ServoFamily::Orin) {
         // Only the poll can recognise an Orin: no identity query, no result signal.
-        if (channel_.ReadBlock(kRead, kOrinParams, buffer.data(), kOrinBlockSize)) {
+        if (channel_.ReadBlock(card::kReadMemory, card::kOrinParams, buffer.data(), kOrinBlockSize)) {
             lastRead_.assign(buffer.begin(), buffer.begin() + kOrinBlockSize);
             DecodeOrin(editor_, buffer.data(), buffer.size());
             log_.LogMessage(text::kSuccessRead);
@@ -102,7 +96,7 @@ void ParameterFlows::ReadParameters() {
         return;
     }
 
-    channel_.ReadBlock(kIdentityQuery, 0, buffer.data(), 4);  // a failed query leaves zeros
+    channel_.ReadBlock(card::kIdentityProbe, 0, buffer.data(), 4);  // a failed query leaves zeros
     const IdentityRow* row = lookUp(buffer.data());
     if (!row) {
         log_.LogMessage(text::kError02);
@@ -113,7 +107,7 @@ void ParameterFlows::ReadParameters() {
     state_.CurrentFamily = row->family;
     window_.cxlblFirm.setText(text::kFirmwarePrefix + formatProbeVersion(buffer[1], buffer[2], buffer[3]));
     clock_.sleepMs(70);
-    if (!channel_.ReadBlock(kRead, 0, buffer.data(), row->length)) {
+    if (!channel_.ReadBlock(card::kReadMemory, 0, buffer.data(), row->length)) {
         log_.LogMessage(text::kError03);
         link_.SignalResult(false);
         return;
@@ -169,7 +163,7 @@ void ParameterFlows::WriteParameters() {
 void ParameterFlows::normalWrite() {
     const Transfer read = readBeforeWrite(state_.CurrentFamily);
     std::array<std::uint8_t, kParamBlockSize> current{};
-    if (!channel_.ReadBlock(kRead, read.address, current.data(), read.length)) {
+    if (!channel_.ReadBlock(card::kReadMemory, read.address, current.data(), read.length)) {
         log_.LogMessage(text::kError04);
         link_.SignalResult(false);
         return;
@@ -188,12 +182,12 @@ void ParameterFlows::normalWrite() {
         case ServoFamily::Orin:
             EncodeOrin(editor_, block.data(), block.size());
             BuildOrinWriteFrame(block.data(), block.size());
-            address = kOrinFrame;
+            address = card::kOrinFrame;
             length = kOrinWriteFrameSize;
             break;
         default: break;  // Vexo: the block goes back as it was read
     }
-    if (channel_.WriteBlock(kWrite, address, block.data(), length)) {
+    if (channel_.WriteBlock(card::kWriteMemory, address, block.data(), length)) {
         log_.LogMessage(text::kSuccessWrite);
         link_.SignalResult(true);
     } else {
@@ -209,7 +203,7 @@ void ParameterFlows::highLevelWrite() {
     // block, so that no stale bytes of an earlier file or edit are sent.
     const Transfer read = readBeforeWrite(state_.CurrentFamily);
     std::array<std::uint8_t, kParamBlockSize> current{};
-    if (!channel_.ReadBlock(kRead, read.address, current.data(), read.length)) {
+    if (!channel_.ReadBlock(card::kReadMemory, read.address, current.data(), read.length)) {
         log_.LogMessage(text::kError04);
         link_.SignalResult(false);
         return;
@@ -227,13 +221,13 @@ void ParameterFlows::highLevelWrite() {
     std::uint16_t address = 0, length = kPavoBlockSize;
     if (state_.CurrentFamily == ServoFamily::Orin) {
         BuildOrinWriteFrame(block.data(), block.size());
-        address = kOrinFrame;
+        address = card::kOrinFrame;
         length = kOrinWriteFrameSize;
     } else if (state_.CurrentFamily == ServoFamily::Quill) {
         // As the normal write: the first 24 bytes, 28 with the temperature and current limits.
         length = editor_.cxSpinEditTemp.enabled() ? kQuillLimitsWrite : kQuillShortWrite;
     }
-    if (channel_.WriteBlock(kWrite, address, block.data(), length)) {
+    if (channel_.WriteBlock(card::kWriteMemory, address, block.data(), length)) {
         log_.LogMessage(text::kSuccessWrite);
         link_.SignalResult(true);
         tmr1_.setEnabled(false);
@@ -248,7 +242,7 @@ void ParameterFlows::highLevelWrite() {
 void ParameterFlows::RestoreDefaults() {
     if (!state_.AdapterConnected || state_.PollBusy) return;
     std::uint8_t answer = 0;  // cleared: a failed request leaves no 0xAA behind
-    channel_.ReadBlock(kDefaults, 0, &answer, 1);
+    channel_.ReadBlock(card::kFactoryDefaults, 0, &answer, 1);
     log_.LogMessage(answer == 0xAA ? text::kSuccessDefault : text::kErrorDefault);
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/Bytes.h"
+#include "link/CardCommands.h"
 
 namespace servoprog {
 
@@ -63,7 +64,7 @@ void SignalGenerator::vghdcmbtxtbxHudComboTextBox1Change() {
     std::array<std::uint8_t, tester::kModeCount> payload{};
     writeBe16(&payload[0], static_cast<std::uint16_t>(r->Period & 0xFFFF));
     writeBe16(&payload[2], static_cast<std::uint16_t>(r->StartWidth & 0xFFFF));
-    channel_.SendReport(tester::kSetSignalMode, payload.data(), tester::kModeCount);
+    channel_.SendReport(card::kSetSignalMode, payload.data(), tester::kModeCount);
     std::array<std::uint8_t, tester::kModeCount> reply{};
     channel_.ReadReport(reply.data(), tester::kModeCount);
     showMode(*r, vghdcmbtxtbxHudComboTextBox1.itemIndex() != kDisableMode);
@@ -114,7 +115,7 @@ void SignalGenerator::sendPulseWidth(std::int32_t width) {
     // SetPulseWidth: @0-1 zero, @2-3 width, @4-5 zero
     std::array<std::uint8_t, tester::kModeCount> payload{};
     writeBe16(&payload[2], static_cast<std::uint16_t>(width & 0xFFFF));
-    channel_.SendReport(tester::kSetPulseWidth, payload.data(), tester::kModeCount);
+    channel_.SendReport(card::kSetPulseWidth, payload.data(), tester::kModeCount);
     std::array<std::uint8_t, tester::kModeCount> reply{};
     channel_.ReadReport(reply.data(), tester::kModeCount);
 }

@@ -53,10 +53,6 @@ inline constexpr std::int32_t kNormalFixedMax = 2100;
 inline constexpr std::int32_t kSlowReturnCentre = 1500;
 
 namespace tester {
-inline constexpr std::uint8_t kSetPulseWidth = 0xAB;
-inline constexpr std::uint8_t kSetSignalMode = 0xAC;
-inline constexpr std::uint8_t kStartSlowReturn = 0xAD;
-inline constexpr std::uint8_t kQuerySlowReturn = 0xAE;
 inline constexpr int kModeCount = 6;    // count byte (and reply length) of 0xAC and 0xAB
 inline constexpr int kSweepCount = 15;  // count byte of 0xAD and 0xAE, reply length of 0xAE
 inline constexpr int kSweepReplyCount = 6;

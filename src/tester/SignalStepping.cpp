@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "core/Bytes.h"
+#include "link/CardCommands.h"
 #include "tester/SignalGenerator.h"
 
 namespace servoprog {
@@ -117,7 +118,7 @@ void SignalGenerator::LRStartClick() {
     writeBe16(&payload[3], static_cast<std::uint16_t>(upper & 0xFFFF));
     writeBe16(&payload[5], static_cast<std::uint16_t>(c & 0xFFFF));
     writeBe16(&payload[7], static_cast<std::uint16_t>(lower & 0xFFFF));
-    channel_.SendReport(tester::kStartSlowReturn, payload.data(), tester::kSweepCount);
+    channel_.SendReport(card::kStartSlowReturn, payload.data(), tester::kSweepCount);
     std::array<std::uint8_t, tester::kSweepReplyCount> reply{};
     channel_.ReadReport(reply.data(), tester::kSweepReplyCount);
     LRStart.setEnabled(false);
@@ -128,7 +129,7 @@ void SignalGenerator::LRStartClick() {
 void SignalGenerator::Timer1Timer() {
     // QuerySlowReturn: all 15 payload bytes zero
     std::array<std::uint8_t, tester::kSweepCount> payload{};
-    channel_.SendReport(tester::kQuerySlowReturn, payload.data(), tester::kSweepCount);
+    channel_.SendReport(card::kQuerySlowReturn, payload.data(), tester::kSweepCount);
     std::array<std::uint8_t, tester::kSweepCount> reply{};
     // A status that did not arrive whole ends the display as a finished sweep would.
     if (channel_.ReadReport(reply.data(), tester::kSweepCount) == tester::kSweepCount && reply[0] == 1) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "link/CardCommands.h"
 #include "support/ProgramFixture.h"
 #include "tester/SignalGenerator.h"
 
@@ -394,7 +395,7 @@ TEST_F(SignalGeneratorTest, WithACardThatIsNoTesterOnlyTheTraceChanges) {
         EXPECT_TRUE(wire().empty());
         // The card refuses the tester's commands.
         const std::uint8_t payload[6] = {0x4E, 0x20, 0x05, 0xDC, 0, 0};
-        program->channel.SendReport(tester::kSetSignalMode, payload, 6);
+        program->channel.SendReport(card::kSetSignalMode, payload, 6);
         std::uint8_t reply[6];
         EXPECT_EQ(program->channel.ReadReport(reply, 6), 0);
         EXPECT_EQ(card().modeCommands(), 0);

@@ -160,14 +160,17 @@ void ParameterFlows::WriteParameters() {
         normalWrite();
 }
 
+bool ParameterFlows::readCurrentBlock(std::uint16_t address, std::uint16_t length, std::uint8_t* block) {
+    if (channel_.ReadBlock(card::kReadMemory, address, block, length)) return true;
+    log_.LogMessage(text::kError04);
+    link_.SignalResult(false);
+    return false;
+}
+
 void ParameterFlows::normalWrite() {
     const Transfer read = readBeforeWrite(state_.CurrentFamily);
     std::array<std::uint8_t, kParamBlockSize> current{};
-    if (!channel_.ReadBlock(card::kReadMemory, read.address, current.data(), read.length)) {
-        log_.LogMessage(text::kError04);
-        link_.SignalResult(false);
-        return;
-    }
+    if (!readCurrentBlock(read.address, read.length, current.data())) return;
     if (beforeWrite) beforeWrite(current.data(), read.length);
     auto& block = state_.ParamBlock;
     std::copy(current.begin(), current.begin() + read.length, block.begin());
@@ -203,11 +206,7 @@ void ParameterFlows::highLevelWrite() {
     // block, so that no stale bytes of an earlier file or edit are sent.
     const Transfer read = readBeforeWrite(state_.CurrentFamily);
     std::array<std::uint8_t, kParamBlockSize> current{};
-    if (!channel_.ReadBlock(card::kReadMemory, read.address, current.data(), read.length)) {
-        log_.LogMessage(text::kError04);
-        link_.SignalResult(false);
-        return;
-    }
+    if (!readCurrentBlock(read.address, read.length, current.data())) return;
     std::array<std::uint8_t, kParamBlockSize> loaded = current;
     const SealedLoad result = loadSealedConfig ? loadSealedConfig(loaded.data()) : SealedLoad::Refused;
     if (result != SealedLoad::Loaded) {

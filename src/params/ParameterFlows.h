@@ -58,6 +58,8 @@ public:
 private:
     void highLevelWrite();
     void normalWrite();
+    // The servo's current block before a write; a failure is logged ("Error 04") and signalled.
+    bool readCurrentBlock(std::uint16_t address, std::uint16_t length, std::uint8_t* block);
     void resetIdentityAfterFailedQuery();
 
     ProgramState& state_;

@@ -8,8 +8,8 @@
 #include <QMessageBox>
 #include <QUrl>
 
-#include "app/TForm1.h"
-#include "app/TForm2.h"
+#include "app/FirmwareModelDialog.h"
+#include "app/MainWindow.h"
 #include "core/MainWindowModel.h"
 
 namespace servoprog::app {

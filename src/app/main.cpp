@@ -5,14 +5,14 @@
 
 #include "app/AppOptions.h"
 #include "app/Application.h"
+#include "app/FirmwareModelDialog.h"
+#include "app/MainWindow.h"
+#include "app/PowerTuningDialog.h"
 #include "app/Screenshot.h"
 #include "app/Session.h"
+#include "app/SignalGeneratorWindow.h"
 #include "app/SimulatorWindow.h"
 #include "app/SingleInstance.h"
-#include "app/TForm1.h"
-#include "app/TForm2.h"
-#include "app/TForm3.h"
-#include "app/TForm4.h"
 
 using namespace servoprog::app;
 

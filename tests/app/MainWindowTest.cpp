@@ -16,11 +16,11 @@
 #include <fstream>
 
 #include "AppTestSupport.h"
+#include "app/FirmwareModelDialog.h"
 #include "app/LogMemo.h"
-#include "app/TForm1.h"
-#include "app/TForm2.h"
-#include "app/TForm3.h"
-#include "app/TForm4.h"
+#include "app/MainWindow.h"
+#include "app/PowerTuningDialog.h"
+#include "app/SignalGeneratorWindow.h"
 
 namespace servoprog::app {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "AppTestSupport.h"
 #include "app/EditorWidgets.h"
-#include "app/TForm1.h"
+#include "app/MainWindow.h"
 #include "core/Bytes.h"
 #include "params/ParamCodecs.h"
 #include "sim/SimServos.h"

@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "AppTestSupport.h"
-#include "app/TForm3.h"
+#include "app/PowerTuningDialog.h"
 
 namespace servoprog::app {
 namespace {

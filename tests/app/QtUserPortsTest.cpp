@@ -9,9 +9,9 @@
 #include <QTest>
 
 #include "AppTestSupport.h"
+#include "app/FirmwareModelDialog.h"
+#include "app/MainWindow.h"
 #include "app/QtUserPorts.h"
-#include "app/TForm1.h"
-#include "app/TForm2.h"
 #include "core/MainWindowModel.h"
 
 namespace servoprog::app {

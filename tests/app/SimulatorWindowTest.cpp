@@ -12,9 +12,9 @@
 
 #include "AppTestSupport.h"
 #include "app/LogMemo.h"
+#include "app/MainWindow.h"
 #include "app/SimulatorChoice.h"
 #include "app/SimulatorWindow.h"
-#include "app/TForm1.h"
 
 namespace servoprog::app {
 namespace {

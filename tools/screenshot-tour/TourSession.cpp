@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "app/FirmwareModelDialog.h"
+#include "app/MainWindow.h"
+#include "app/PowerTuningDialog.h"
+#include "app/SignalGeneratorWindow.h"
 #include "app/SimulatorWindow.h"
-#include "app/TForm1.h"
-#include "app/TForm2.h"
-#include "app/TForm3.h"
-#include "app/TForm4.h"
 #include "sim/SimSetup.h"
 
 namespace servoprog::tour {

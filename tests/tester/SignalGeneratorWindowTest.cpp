@@ -13,13 +13,13 @@
 #include <QTest>
 
 #include "app/EditorWidgets.h"
-#include "app/TForm4.h"
+#include "app/SignalGeneratorWindow.h"
 #include "support/ProgramFixture.h"
 
 namespace servoprog::testing {
 namespace {
 
-class TForm4Test : public ProgramFixture {
+class SignalGeneratorWindowTest : public ProgramFixture {
   protected:
     void SetUp() override {
         start("none,adapter=vrq");
@@ -48,7 +48,7 @@ class TForm4Test : public ProgramFixture {
     std::unique_ptr<app::TForm4> form;
 };
 
-TEST_F(TForm4Test, FiveGroupBoxesStackedFromTheTopAndNothingClipped) {
+TEST_F(SignalGeneratorWindowTest, FiveGroupBoxesStackedFromTheTopAndNothingClipped) {
     ASSERT_TRUE(program->window.Form4.visible());  // the tester card showed it
     form->show();
     settle();
@@ -80,7 +80,7 @@ TEST_F(TForm4Test, FiveGroupBoxesStackedFromTheTopAndNothingClipped) {
     }
 }
 
-TEST_F(TForm4Test, WidgetsFollowTheModel) {
+TEST_F(SignalGeneratorWindowTest, WidgetsFollowTheModel) {
     gen().vghdcmbtxtbxHudComboTextBox1.select(7);  // FUTABA_UR
     auto* slider = child<QSlider>("vgtrckbrTrackBar1");
     EXPECT_EQ(child<QComboBox>("vghdcmbtxtbxHudComboTextBox1")->currentIndex(), 7);
@@ -109,7 +109,7 @@ TEST_F(TForm4Test, WidgetsFollowTheModel) {
     EXPECT_TRUE(child("LRStart")->isEnabled());
 }
 
-TEST_F(TForm4Test, TheUsersChoicesReachTheModelAndTheCard) {
+TEST_F(SignalGeneratorWindowTest, TheUsersChoicesReachTheModelAndTheCard) {
     auto* modes = child<QComboBox>("vghdcmbtxtbxHudComboTextBox1");
     emit modes->activated(1);  // NORMAL
     EXPECT_EQ(gen().vghdcmbtxtbxHudComboTextBox1.itemIndex(), 1);

@@ -80,7 +80,7 @@ class SimulatorWindowTest : public ::testing::Test {
         return found;
     }
     bool logShows(const char* line) {
-        return session->form1().memo()->toPlainText().split('\n').contains(QString::fromLatin1(line));
+        return session->mainWindow().memo()->toPlainText().split('\n').contains(QString::fromLatin1(line));
     }
 
     std::unique_ptr<Session> session;

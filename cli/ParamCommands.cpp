@@ -43,9 +43,7 @@ bool readServo(Context& ctx) {
     Programmer& p = ctx.programmer();
     if (!ctx.waitForServo() && !p.state.AdapterConnected) return false;
     ctx.waitUntilReady();
-    p.parameters.ReadParameters();
-    return !ctx.errorLogged() && !p.parameters.lastReadBlock().empty() &&
-           p.state.CurrentFamily != ServoFamily::None;
+    return p.parameters.ReadParameters().ok();
 }
 
 int read(Context& ctx) {
@@ -83,7 +81,7 @@ int write(Context& ctx) {
     if (const std::string* from = a.value("--from")) {
         if (!ctx.waitForFamily()) return kFailed;
         ctx.ports().openFiles = {*from};
-        if (p.parameterFile.imgOpenClick() != FileOutcome::Done) return kFailed;
+        if (!p.parameterFile.imgOpenClick().ok()) return kFailed;
     } else if (!readServo(ctx)) {
         return kFailed;
     }
@@ -94,8 +92,7 @@ int write(Context& ctx) {
         }
     }
     ctx.waitUntilReady();
-    p.parameters.WriteParameters();
-    return ctx.errorLogged() ? kFailed : kDone;
+    return exitCodeFor(p.parameters.WriteParameters());
 }
 
 int defaults(Context& ctx) {
@@ -111,8 +108,7 @@ int defaults(Context& ctx) {
     Programmer& p = ctx.programmer();
     ctx.clock().runUntil([&] { return p.state.ServoPresent && p.state.ServoWasPresent && !p.state.PollBusy; }, 1000);
     ctx.waitUntilReady();
-    p.parameters.RestoreDefaults();
-    return ctx.errorLogged() ? kFailed : kDone;
+    return exitCodeFor(p.parameters.RestoreDefaults());
 }
 
 // decode/encode: the block file and the family's block size.
@@ -151,7 +147,7 @@ void decodeIntoEditor(Programmer& p, ServoFamily family, const std::vector<std::
     if (family == ServoFamily::Rune)
         p.state.ProducedSinceMay2020 = false;
     else if (family != ServoFamily::Orin)
-        p.poll.CheckProductionDate(block.data());
+        p.identification.CheckProductionDate(block.data());
     std::vector<std::uint8_t> copy = block;
     copy.resize(kParamBlockSize, 0);
     decodeForFamily(p.editor, family, copy.data(), copy.size());

@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QStringList>
 
-#include "core/UserPorts.h"
+#include "ports/UserPorts.h"
 
 class QWidget;
 

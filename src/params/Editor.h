@@ -14,7 +14,7 @@
 
 #include "core/Controls.h"
 #include "core/ProgramState.h"
-#include "core/UserPorts.h"
+#include "ports/UserPorts.h"
 #include "params/EditorTexts.h"
 #include "params/PowerTuning.h"
 

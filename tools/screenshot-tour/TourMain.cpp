@@ -70,7 +70,7 @@ std::string servoImage(TourSession& s, const std::string& folder, const std::str
     std::string text, error;
     if (!servoImageText(0x0102, model, {0x0105}, records, text, error)) return {};
     const std::string path = folder + "/" + model + ".sfw";
-    return writeWholeFile(path, sealServoImage(s.program().xs1, s.program().keys, text)) ? path
+    return writeWholeFile(path, sealServoImage(s.program().aes, s.program().keys, text)) ? path
                                                                                          : std::string();
 }
 

@@ -63,7 +63,7 @@ bool TourSession::logShows(const std::string& line) const {
 bool TourSession::servoSettled() const {
     const ProgramState& s = program_->state;
     return s.AdapterConnected && s.ServoPresent && s.ServoWasPresent && !s.PollBusy &&
-           !program_->tmr2->enabled();
+           !program_->poll.transferPauseRunning();
 }
 
 bool waitUntil(const std::function<bool()>& done, int ms) {

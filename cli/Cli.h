@@ -90,6 +90,9 @@ public:
     bool errorLogged() const { return errorLogged_; }
     // Prints every message log line from now on (the CLI's view of the log).
     void echoLog();
+    // After the command: writes the simulated flash (--sim-dump) and closes the trace file.
+    // kDone, or kFailed with a message on err when one of these outputs could not be written.
+    int finish();
 
 private:
     std::unique_ptr<LoopClock> clock_;
@@ -100,6 +103,7 @@ private:
     std::unique_ptr<Programmer> programmer_;
     std::unique_ptr<TraceFile> traceFile_;  // after the program: it goes first
     bool errorLogged_ = false;
+    bool finished_ = false;
 };
 
 struct Command {

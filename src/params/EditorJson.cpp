@@ -143,11 +143,14 @@ struct Edit {
         s.setValue(*v);
         return true;
     }
+    // A track bar takes a fraction as a slider does: rounded to the nearest whole number
+    // (halves to even), then clamped into its range.
     bool trackBar(TrackBar& t) {
         if (!reachable(t)) return false;
-        const auto v = whole();
+        const auto v = number();
         if (!v) return false;
-        t.setPosition(*v);
+        if (std::fabs(*v) > 1e9) return fail("'" + value + "' is out of range");
+        t.setPosition(static_cast<int>(roundHalfEven(*v)));
         return true;
     }
     bool numberEdit(NumberEdit& n) {

@@ -41,7 +41,7 @@ TEST(FileCommandsTest, SealConfigRefusesCountsTheReaderCannotTake) {
     writeBytes(small, countingBytes(21));
     writeBytes(big, countingBytes(96));
     EXPECT_EQ(runCommand({"seal-config", "--name", "N", "-o", svc, small, "--count", "22"}).code, 2);
-    EXPECT_EQ(runCommand({"seal-config", "--name", "N", "-o", svc, big}).code, 2);
+    EXPECT_EQ(runCommand({"seal-config", "--name", "N", "-o", svc, big}).code, 1);  // the file's fault
     EXPECT_EQ(runCommand({"seal-config", "--name", "N", "-o", svc, big, "--count", "96"}).code, 2);
     EXPECT_EQ(runCommand({"seal-config", "--name", std::string(500, 'N'), "-o", svc, small}).code, 2);
     EXPECT_EQ(runCommand({"seal-config", "-o", svc, small}).code, 2);

@@ -211,10 +211,11 @@ bool sealAdapterImage(TXAes& xs1, const Keys& keys, const std::vector<int>& page
         error = "the firmware body is empty";
         return false;
     }
-    std::vector<std::uint8_t> plain(kCardHeaderArea, 0);
+    // Sized once, header area and body padded to 16 (an insert after the header area makes
+    // g++ 12 warn of a copy out of bounds that cannot happen).
+    std::vector<std::uint8_t> plain((kCardHeaderArea + body.size() + 15) / 16 * 16, 0);
     std::copy(header.begin(), header.end(), plain.begin());
-    plain.insert(plain.end(), body.begin(), body.end());
-    plain.resize((plain.size() + 15) / 16 * 16, 0);
+    std::copy(body.begin(), body.end(), plain.begin() + static_cast<std::ptrdiff_t>(kCardHeaderArea));
     if (plain.size() > kCardImageMax) {
         error = "the firmware body is larger than " +
                 std::to_string((kCardImageMax / 16 * 16) - kCardHeaderArea) + " bytes";

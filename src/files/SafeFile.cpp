@@ -34,7 +34,11 @@ std::FILE* createBeside(const fs::path& target, fs::path& temp, int& error) {
     for (int n = 0; n < 100; ++n) {
         fs::path leaf = ".";
         leaf += target.filename().native();
-        leaf += "." + std::to_string(n) + ".tmp";
+        // Appended piece by piece: g++ 12 at -O3 takes "." + std::string for overlapping
+        // copies (a false -Wrestrict).
+        leaf += ".";
+        leaf += std::to_string(n);
+        leaf += ".tmp";
         temp = target.parent_path() / leaf;
         errno = 0;
         if (std::FILE* f = openPath(temp, "wbx")) return f;

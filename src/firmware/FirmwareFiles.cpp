@@ -1,6 +1,7 @@
 #include "firmware/FirmwareFiles.h"
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 #include "core/InputFile.h"
@@ -211,11 +212,11 @@ bool sealAdapterImage(TXAes& xs1, const Keys& keys, const std::vector<int>& page
         error = "the firmware body is empty";
         return false;
     }
-    // Sized once, header area and body padded to 16 (an insert after the header area makes
-    // g++ 12 warn of a copy out of bounds that cannot happen).
+    // Sized once: the header area, then the body padded to 16. Plain copies into it, since
+    // g++ 12 takes the inlined vector insert for a copy out of bounds (-Warray-bounds).
     std::vector<std::uint8_t> plain((kCardHeaderArea + body.size() + 15) / 16 * 16, 0);
-    std::copy(header.begin(), header.end(), plain.begin());
-    std::copy(body.begin(), body.end(), plain.begin() + static_cast<std::ptrdiff_t>(kCardHeaderArea));
+    std::memcpy(plain.data(), header.data(), header.size());
+    std::memcpy(plain.data() + kCardHeaderArea, body.data(), body.size());
     if (plain.size() > kCardImageMax) {
         error = "the firmware body is larger than " +
                 std::to_string((kCardImageMax / 16 * 16) - kCardHeaderArea) + " bytes";

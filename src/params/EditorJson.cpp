@@ -24,7 +24,9 @@ class JsonObject {
     }
     void number(const char* key, double v) { add(key, shortestNumber(v)); }
     void boolean(const char* key, bool v) { add(key, v ? "true" : "false"); }
-    void string(const char* key, std::string_view v) { add(key, "\"" + std::string(v) + "\""); }
+    // Appended piece by piece: g++ 12 at -O3 takes "..." + std::string for overlapping copies
+    // (a false -Wrestrict).
+    void string(const char* key, std::string_view v) { add(key, std::string("\"").append(v).append("\"")); }
     void null(const char* key) { add(key, "null"); }
     std::string finish() const { return text_ + "}"; }
 

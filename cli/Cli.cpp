@@ -236,7 +236,12 @@ int runCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
         Context ctx(options, out, err);
         const int code = command->run(ctx);
         // An output that could not be written fails a command that did its work.
-        const int outputs = ctx.finish();
+        int outputs = ctx.finish();
+        out.flush();
+        if (!out) {
+            err << "servoprog-cli: cannot write the standard output\n";
+            outputs = kFailed;
+        }
         return code == kDone ? outputs : code;
     } catch (const std::exception& e) {
         err << "servoprog-cli: " << e.what() << "\n";

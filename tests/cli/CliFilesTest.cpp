@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
+#include <streambuf>
 
 #include "support/CliRun.h"
 
@@ -136,6 +138,24 @@ TEST_F(CliFilesTest, SimDumpCreatesItsFolderAndAnUnwritableTraceFails) {
     EXPECT_TRUE(has(r.err, "/dev/full")) << r.err;
     r = runSimulated("pavo", {"--trace", file("t.txt"), "identify"});
     EXPECT_EQ(r.code, 0) << r.err;
+}
+
+// Standard output that cannot be written (a full disk) is a failure too.
+TEST_F(CliFilesTest, StandardOutputThatCannotBeWrittenFails) {
+    struct Full : std::streambuf {
+        int_type overflow(int_type) override { return traits_type::eof(); }
+    } full;
+    const std::string pavo = file("p.bin");
+    write(pavo, std::vector<unsigned char>(95, 0x10));
+    for (const bool fullOut : {true, false}) {
+        std::ostringstream text, err;
+        std::ostream out(fullOut ? static_cast<std::streambuf*>(&full) : text.rdbuf());
+        std::vector<std::string> args = {"servoprog-cli", "decode", "--family", "pavo", pavo};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        EXPECT_EQ(servoprog::cli::runCli(static_cast<int>(argv.size()), argv.data(), out, err), fullOut ? 1 : 0);
+        EXPECT_EQ(has(err.str(), "cannot write the standard output"), fullOut) << err.str();
+    }
 }
 
 // A slider value with a fraction is rounded as the slider rounds (nearest step, halves to even,

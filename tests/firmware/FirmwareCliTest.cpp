@@ -17,6 +17,7 @@
 
 using namespace servoprog;
 using servoprog::testing::FirmwareFixture;
+using servoprog::testing::hexRecord;
 using servoprog::testing::intelHexLines;
 using servoprog::testing::patternBytes;
 using Bytes = std::vector<std::uint8_t>;
@@ -173,6 +174,31 @@ TEST_F(FirmwareCliTest, ACardImageIsCheckedBeforeTheCardLeaves) {
         EXPECT_NE(err.str().find(c.reason), std::string::npos) << err.str();
         EXPECT_EQ(out.str().find("Adapter remove!"), std::string::npos) << out.str();  // never switched
         EXPECT_TRUE(read(dump + "/card-flash.bin") == Bytes(65536, 0xFF));
+    }
+}
+
+// update-servo looks at the whole image before the servo is taken into its boot loader.
+TEST_F(FirmwareCliTest, AServoImageIsCheckedBeforeTheServoIsTouched) {
+    struct Case {
+        std::string file, reason;
+    };
+    const std::string badRecord = servoImageFile(
+        servoImageText(0x0102, "PAVO-S1", {hexRecord(0, patternBytes(16)), ":10010000214601360121470136007EFE09D2190141"}));
+    std::filesystem::rename(badRecord, tempPath("bad.sfw"));
+    const std::string empty = servoImageFile("");
+    std::filesystem::rename(empty, tempPath("empty.sfw"));
+    const Case cases[] = {
+        {writeTemp("noise.sfw", patternBytes(512)), "does not decipher"},
+        {writeTemp("nothing.sfw", {}), "does not decipher"},
+        {tempPath("empty.sfw"), "the file holds no firmware"},
+        {tempPath("bad.sfw"), "image line 2 (from 0): the record's checksum is wrong"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(cli({"--simulate", "pavo", "--virtual-time", "update-servo", c.file}), 1);
+        EXPECT_NE(err.str().find(c.file), std::string::npos) << err.str();
+        EXPECT_NE(err.str().find(c.reason), std::string::npos) << err.str();
+        EXPECT_EQ(out.str().find("Boot Version"), std::string::npos) << out.str();  // never asked
     }
 }
 

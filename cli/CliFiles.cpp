@@ -32,7 +32,8 @@ bool makeFolder(const std::string& path, std::string& error) {
     if (fs::is_directory(folder, ec)) return true;
     fs::create_directories(folder, ec);
     if (ec || !fs::is_directory(folder)) {
-        error = "Cannot create folder \"" + path + "\": " + (ec ? ec.message() : "a file has that name") + ".";
+        error =
+            "Cannot create folder \"" + path + "\": " + (ec ? ec.message() : "a file has that name") + ".";
         return false;
     }
     return true;

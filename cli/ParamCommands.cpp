@@ -145,7 +145,8 @@ int loadBlockFile(Context& ctx, const Args& a, ServoFamily& family, std::vector<
     // A Quill's block as read from the servo (read -o) is shorter than its parameter file.
     if (block.size() == want || (family == ServoFamily::Quill && block.size() == kQuillBlockSize))
         return kDone;
-    ctx.err << path << " holds " << block.size() << " bytes; a " << familyName(family) << " block has " << want;
+    ctx.err << path << " holds " << block.size() << " bytes; a " << familyName(family) << " block has "
+            << want;
     if (family == ServoFamily::Quill) ctx.err << " (a parameter file) or " << kQuillBlockSize << " (as read)";
     ctx.err << "\n";
     return kFailed;

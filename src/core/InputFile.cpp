@@ -67,7 +67,8 @@ InputRead readInputFile(const std::string& path, std::size_t limit, std::vector<
     if (got > limit) {
         bytes.resize(limit);
         out = std::move(bytes);
-        error = "Cannot read file " + quoted(path) + ": it is larger than " + std::to_string(limit) + " bytes.";
+        error =
+            "Cannot read file " + quoted(path) + ": it is larger than " + std::to_string(limit) + " bytes.";
         return InputRead::TooLarge;
     }
     bytes.resize(got);

@@ -88,7 +88,8 @@ std::string checkHexRecord(std::string_view line, std::uint8_t& type) {
     if (line.size() < 11 || line.size() % 2 == 0) return "not an Intel HEX record (its length is wrong)";
     std::vector<std::uint8_t> bytes((line.size() - 1) / 2);
     for (std::size_t i = 0; i < bytes.size(); ++i)
-        if (!hexByteAt(line, 1 + 2 * i, bytes[i])) return "not an Intel HEX record (a character is not a hex digit)";
+        if (!hexByteAt(line, 1 + 2 * i, bytes[i]))
+            return "not an Intel HEX record (a character is not a hex digit)";
     if (bytes.size() != bytes[0] + 5u) return "the record's byte count does not match the line";
     std::uint8_t sum = 0;
     for (std::uint8_t b : bytes) sum = static_cast<std::uint8_t>(sum + b);
@@ -104,7 +105,8 @@ std::string checkHexRecord(std::string_view line, std::uint8_t& type) {
         case 0x04:
             // The update places records by their 16-bit address alone.
             if (bytes[0] != 2) return "the extended address record does not hold two bytes";
-            if (bytes[4] != 0 || bytes[5] != 0) return "an extended address other than 0 cannot be placed in the servo";
+            if (bytes[4] != 0 || bytes[5] != 0)
+                return "an extended address other than 0 cannot be placed in the servo";
             return {};
         case 0x03:
         case 0x05:

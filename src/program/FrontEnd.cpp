@@ -26,7 +26,10 @@ OptionTaken takeCommonOption(int argc, char** argv, int& i, CommonOptions& out, 
 }
 
 TraceFile::TraceFile(const std::string& path, Programmer& program)
-    : program_(program), path_(path), out_(path, std::ios::out | std::ios::trunc), trace_(out_, program.clock) {
+    : program_(program),
+      path_(path),
+      out_(path, std::ios::out | std::ios::trunc),
+      trace_(out_, program.clock) {
     if (!out_) throw std::runtime_error("cannot write the trace file " + path);
     program_.channel.setTrace(&trace_);
 }

@@ -32,8 +32,8 @@ class CliFilesTest : public ::testing::Test {
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
     static void write(const std::string& path, const std::vector<unsigned char>& b) {
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
-                                                    static_cast<std::streamsize>(b.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
     }
 
   private:
@@ -46,7 +46,7 @@ TEST_F(CliFilesTest, AnInputThatCannotBeReadIsExitOneEverywhere) {
     const std::string out = file("out.bin"), pavo = file("p.bin");
     write(pavo, std::vector<unsigned char>(95, 0x10));
     struct Command {
-        std::string setup;  // empty: no simulator
+        std::string setup;              // empty: no simulator
         std::vector<std::string> args;  // "IN" stands for the input
     };
     const Command commands[] = {
@@ -153,7 +153,8 @@ TEST_F(CliFilesTest, StandardOutputThatCannotBeWrittenFails) {
         std::vector<std::string> args = {"servoprog-cli", "decode", "--family", "pavo", pavo};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
-        EXPECT_EQ(servoprog::cli::runCli(static_cast<int>(argv.size()), argv.data(), out, err), fullOut ? 1 : 0);
+        EXPECT_EQ(servoprog::cli::runCli(static_cast<int>(argv.size()), argv.data(), out, err),
+                  fullOut ? 1 : 0);
         EXPECT_EQ(has(err.str(), "cannot write the standard output"), fullOut) << err.str();
     }
 }
@@ -168,15 +169,17 @@ TEST_F(CliFilesTest, SliderFractionsAreRoundedTheSameForEveryFamily) {
         int byte18;
     };
     for (const Case& c : {Case{"100.5", 100}, Case{"101.5", 102}, Case{"100.4", 100}, Case{"100.6", 101},
-                         Case{"1.2", 2}, Case{"300.5", 255}}) {
+                          Case{"1.2", 2}, Case{"300.5", 255}}) {
         SCOPED_TRACE(c.value);
-        const CliRun r =
-            runCommand({"encode", "--family", "rune", "--base", rune, "--set", "pwm_power=" + c.value, "-o", out});
+        const CliRun r = runCommand(
+            {"encode", "--family", "rune", "--base", rune, "--set", "pwm_power=" + c.value, "-o", out});
         ASSERT_EQ(r.code, 0) << r.err;
         EXPECT_EQ(bytes(out).at(18), c.byte18);
     }
     EXPECT_EQ(runSimulated("rune", {"write", "--set", "pwm_power=150.5"}).code, 0);
-    EXPECT_EQ(runCommand({"encode", "--family", "rune", "--base", rune, "--set", "pwm_power=x", "-o", out}).code, 2);
+    EXPECT_EQ(
+        runCommand({"encode", "--family", "rune", "--base", rune, "--set", "pwm_power=x", "-o", out}).code,
+        2);
 }
 
 // What read -o keeps, decode takes: a Quill's 43 bytes as read as well as its 95-byte file.

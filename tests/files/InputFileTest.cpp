@@ -28,9 +28,10 @@ TEST(InputFileTest, ReadsWholeFilesUpToTheLimitAndRefusesLargerOnes) {
         std::size_t held;  // bytes in out afterwards
     };
     ScratchFolder folder;
-    for (const Case c : {Case{0, 10, InputRead::Ok, 0}, Case{10, 10, InputRead::Ok, 10},
-                         Case{11, 10, InputRead::TooLarge, 10}, Case{95, 95, InputRead::Ok, 95},
-                         Case{96, 95, InputRead::TooLarge, 95}, Case{70000, 65536, InputRead::TooLarge, 65536}}) {
+    for (const Case c :
+         {Case{0, 10, InputRead::Ok, 0}, Case{10, 10, InputRead::Ok, 10},
+          Case{11, 10, InputRead::TooLarge, 10}, Case{95, 95, InputRead::Ok, 95},
+          Case{96, 95, InputRead::TooLarge, 95}, Case{70000, 65536, InputRead::TooLarge, 65536}}) {
         SCOPED_TRACE(std::to_string(c.fileSize) + "/" + std::to_string(c.limit));
         const std::string path = folder.file("f.bin");
         const Bytes content = countingBytes(c.fileSize);
@@ -41,7 +42,8 @@ TEST(InputFileTest, ReadsWholeFilesUpToTheLimitAndRefusesLargerOnes) {
         EXPECT_EQ(got, Bytes(content.begin(), content.begin() + static_cast<std::ptrdiff_t>(c.held)));
         if (c.result == InputRead::TooLarge) {
             EXPECT_NE(error.find(path), std::string::npos) << error;
-            EXPECT_NE(error.find("larger than " + std::to_string(c.limit) + " bytes"), std::string::npos) << error;
+            EXPECT_NE(error.find("larger than " + std::to_string(c.limit) + " bytes"), std::string::npos)
+                << error;
             got.clear();
             EXPECT_FALSE(readWholeInput(path, c.limit, got, error));
             EXPECT_TRUE(got.empty());

@@ -25,7 +25,9 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
+Bytes bytesOf(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
 
 class FirmwareCliTest : public FirmwareFixture {
   protected:
@@ -170,7 +172,8 @@ TEST_F(FirmwareCliTest, ACardImageIsCheckedBeforeTheCardLeaves) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const std::string dump = tempPath("dump");
-        EXPECT_EQ(cli({"--simulate", "none", "--virtual-time", "--sim-dump", dump, "update-adapter", c.file}), 1);
+        EXPECT_EQ(cli({"--simulate", "none", "--virtual-time", "--sim-dump", dump, "update-adapter", c.file}),
+                  1);
         EXPECT_NE(err.str().find(c.reason), std::string::npos) << err.str();
         EXPECT_EQ(out.str().find("Adapter remove!"), std::string::npos) << out.str();  // never switched
         EXPECT_TRUE(read(dump + "/card-flash.bin") == Bytes(65536, 0xFF));
@@ -182,8 +185,8 @@ TEST_F(FirmwareCliTest, AServoImageIsCheckedBeforeTheServoIsTouched) {
     struct Case {
         std::string file, reason;
     };
-    const std::string badRecord = servoImageFile(
-        servoImageText(0x0102, "PAVO-S1", {hexRecord(0, patternBytes(16)), ":10010000214601360121470136007EFE09D2190141"}));
+    const std::string badRecord = servoImageFile(servoImageText(
+        0x0102, "PAVO-S1", {hexRecord(0, patternBytes(16)), ":10010000214601360121470136007EFE09D2190141"}));
     std::filesystem::rename(badRecord, tempPath("bad.sfw"));
     const std::string empty = servoImageFile("");
     std::filesystem::rename(empty, tempPath("empty.sfw"));
@@ -208,8 +211,10 @@ TEST_F(FirmwareCliTest, ImagesGivenThroughAPipeAreReadOnce) {
     std::string hex;
     for (const auto& l : intelHexLines(patternBytes(64), 0)) hex += l + "\n";
     const std::string hexPath = writeTemp("fw.hex", Bytes(hex.begin(), hex.end()));
-    const std::string sfw = tempPath("fw.sfw"), pcf = tempPath("card.pcf"), bin = writeTemp("card.bin", patternBytes(3000));
-    ASSERT_EQ(cli({"seal-servo-fw", "--id", "0102", "--model", "PAVO-S1", "-o", sfw, hexPath}), 0) << err.str();
+    const std::string sfw = tempPath("fw.sfw"), pcf = tempPath("card.pcf"),
+                      bin = writeTemp("card.bin", patternBytes(3000));
+    ASSERT_EQ(cli({"seal-servo-fw", "--id", "0102", "--model", "PAVO-S1", "-o", sfw, hexPath}), 0)
+        << err.str();
     ASSERT_EQ(cli({"seal-adapter-fw", "-o", pcf, bin}), 0) << err.str();
     struct Case {
         std::string image, setup, command, success;
@@ -223,7 +228,8 @@ TEST_F(FirmwareCliTest, ImagesGivenThroughAPipeAreReadOnce) {
         const Bytes content = read(c.image);
         std::thread writer([&] {
             std::ofstream(pipe, std::ios::binary)
-                .write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));
+                .write(reinterpret_cast<const char*>(content.data()),
+                       static_cast<std::streamsize>(content.size()));
         });
         const int code = cli({"--simulate", c.setup, "--virtual-time", c.command, pipe});
         writer.join();
@@ -254,7 +260,8 @@ TEST_F(FirmwareCliTest, SealingKeepsEveryRecordOrNamesTheLine) {
         std::string text, message;
     };
     const Case cases[] = {
-        {records[0] + "\r\n" + records[1] + std::string(1, '\0') + "\r\n" + records[2], "line 2: holds a NUL byte"},
+        {records[0] + "\r\n" + records[1] + std::string(1, '\0') + "\r\n" + records[2],
+         "line 2: holds a NUL byte"},
         {utf16, "line 1: the file is UTF-16 text"},
         {records[0] + "\r\n" + "garbage\r\n", "line 2: not an Intel HEX record"},
         {":00000001FF\r\n", "the file holds no Intel HEX data record"},
@@ -265,7 +272,8 @@ TEST_F(FirmwareCliTest, SealingKeepsEveryRecordOrNamesTheLine) {
         std::filesystem::remove(sfw);
         const std::string in = writeTemp("in.hex", bytesOf(c.text));
         EXPECT_EQ(cli({"seal-servo-fw", "--id", "0102", "--model", "M", "-o", sfw, in}), 1);
-        EXPECT_NE(err.str().find(in + (c.message.rfind("line", 0) == 0 ? " " : ": ") + c.message), std::string::npos)
+        EXPECT_NE(err.str().find(in + (c.message.rfind("line", 0) == 0 ? " " : ": ") + c.message),
+                  std::string::npos)
             << err.str();
         EXPECT_FALSE(std::filesystem::exists(sfw));
     }

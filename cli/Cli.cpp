@@ -58,18 +58,33 @@ Context::Context(const Options& opts, std::ostream& o, std::ostream& e)
     programmer_ = std::make_unique<Programmer>(*clock_, *hid_, ports_);
     // Simulated servos keep their backups apart from the real ones.
     if (simulation_) programmer_->backups.setFolder(simulatedBackupFolder());
-    std::string keysError;
-    if (!loadKeySettings(opts.keysFile, programmer_->keys, keysError)) throw std::runtime_error(keysError);
+    std::string keysError, keysWarning;
+    if (!loadKeySettings(opts.keysFile, programmer_->keys, keysError, &keysWarning))
+        throw std::runtime_error(keysError);
+    if (!keysWarning.empty()) err << "servoprog-cli: warning: " << keysWarning << "\n";
     if (opts.traceFile) traceFile_ = std::make_unique<TraceFile>(*opts.traceFile, *programmer_);
     programmer_->FormCreate();
 }
 
 Context::~Context() {
-    std::string dumpError;
-    if (options.simDump && simulation_ && !dumpSimulatedFlash(*simulation_, *options.simDump, dumpError))
-        err << "servoprog-cli: " << dumpError << "\n";
+    if (!finished_) finish();
     traceFile_.reset();  // before the program it traces
     programmer_.reset();
+}
+
+int Context::finish() {
+    finished_ = true;
+    int code = kDone;
+    std::string error;
+    if (options.simDump && simulation_ && !dumpSimulatedFlash(*simulation_, *options.simDump, error)) {
+        err << "servoprog-cli: " << error << "\n";
+        code = kFailed;
+    }
+    if (traceFile_ && !traceFile_->finish(error)) {
+        err << "servoprog-cli: " << error << "\n";
+        code = kFailed;
+    }
+    return code;
 }
 
 void Context::echoLog() {
@@ -224,7 +239,15 @@ int runCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
     }
     try {
         Context ctx(options, out, err);
-        return command->run(ctx);
+        const int code = command->run(ctx);
+        // An output that could not be written fails a command that did its work.
+        int outputs = ctx.finish();
+        out.flush();
+        if (!out) {
+            err << "servoprog-cli: cannot write the standard output\n";
+            outputs = kFailed;
+        }
+        return code == kDone ? outputs : code;
     } catch (const std::exception& e) {
         err << "servoprog-cli: " << e.what() << "\n";
         return kFailed;

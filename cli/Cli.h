@@ -89,6 +89,9 @@ public:
     // Prints every message log line from now on (the CLI's view of the log), progress lines
     // ("37%") as one line per ten percent.
     void echoLog();
+    // After the command: writes the simulated flash (--sim-dump) and closes the trace file.
+    // kDone, or kFailed with a message on err when one of these outputs could not be written.
+    int finish();
 
 private:
     std::unique_ptr<LoopClock> clock_;
@@ -99,6 +102,7 @@ private:
     std::unique_ptr<Programmer> programmer_;
     std::unique_ptr<TraceFile> traceFile_;  // after the program: it goes first
     int lastTenPercent_ = -1;
+    bool finished_ = false;
 };
 
 struct Command {

@@ -111,32 +111,41 @@ int defaults(Context& ctx) {
     return exitCodeFor(p.parameters.RestoreDefaults());
 }
 
-// decode/encode: the block file and the family's block size.
-bool loadBlockFile(Context& ctx, const Args& a, ServoFamily& family, std::vector<std::uint8_t>& block,
-                   const std::string& fileOption) {
+// decode/encode: the block file and the family's block size. kDone, kUsage for a wrong command
+// line, kFailed for a file that cannot be read or is no block of the family.
+int loadBlockFile(Context& ctx, const Args& a, ServoFamily& family, std::vector<std::uint8_t>& block,
+                  const std::string& fileOption) {
     auto f = a.values.find("--family");
     if (f == a.values.end() || !parseFamily(f->second, family) || codecBlockSize(family) == 0) {
         ctx.err << "--family must be pavo, quill, rune or orin\n";
-        return false;
+        return kUsage;
     }
     const std::string path = fileOption.empty() ? (a.positional.size() == 1 ? a.positional[0] : "")
                                                 : (a.values.count(fileOption) ? a.values.at(fileOption) : "");
     if (path.empty()) {
         ctx.err << "give one block file\n";
-        return false;
+        return kUsage;
     }
     std::string error;
-    if (!readWholeFile(path, block, error)) {
-        ctx.err << error << "\n";
-        return false;
+    switch (readInputFile(path, kParamBlockSize, block, error)) {
+        case InputRead::Failed:
+            ctx.err << error << "\n";
+            return kFailed;
+        case InputRead::TooLarge:
+            ctx.err << path << " holds more than " << kParamBlockSize << " bytes: no parameter block\n";
+            return kFailed;
+        case InputRead::Ok:
+            break;
     }
     const std::size_t want = parameterFileSize(family);
-    if (block.size() != want) {
-        ctx.err << path << " holds " << block.size() << " bytes; a " << familyName(family) << " block has "
-                << want << "\n";
-        return false;
-    }
-    return true;
+    // A Quill's block as read from the servo (read -o) is shorter than its parameter file.
+    if (block.size() == want || (family == ServoFamily::Quill && block.size() == kQuillBlockSize))
+        return kDone;
+    ctx.err << path << " holds " << block.size() << " bytes; a " << familyName(family) << " block has "
+            << want;
+    if (family == ServoFamily::Quill) ctx.err << " (a parameter file) or " << kQuillBlockSize << " (as read)";
+    ctx.err << "\n";
+    return kFailed;
 }
 
 // Puts the block into the editor the way the read flow does: date check, then the decoder.
@@ -159,7 +168,7 @@ int decode(Context& ctx) {
     if (!parseArgs(ctx, {"--quill-limits"}, {"--family"}, a)) return kUsage;
     ServoFamily family;
     std::vector<std::uint8_t> block;
-    if (!loadBlockFile(ctx, a, family, block, "")) return kUsage;
+    if (const int code = loadBlockFile(ctx, a, family, block, ""); code != kDone) return code;
     Programmer& p = ctx.programmer();
     decodeIntoEditor(p, family, block, a.flags.count("--quill-limits") > 0);
     ctx.out << editorStateJson(p.editor, family) << "\n";
@@ -174,13 +183,13 @@ int encode(Context& ctx) {
         ctx.err << "encode takes no positional arguments\n";
         return kUsage;
     }
-    ServoFamily family;
-    std::vector<std::uint8_t> block;
-    if (!loadBlockFile(ctx, a, family, block, "--base")) return kUsage;
     if (!a.values.count("-o")) {
         ctx.err << "encode needs -o OUT\n";
         return kUsage;
     }
+    ServoFamily family;
+    std::vector<std::uint8_t> block;
+    if (const int code = loadBlockFile(ctx, a, family, block, "--base"); code != kDone) return code;
     if (a.flags.count("--frame") && !familyFacts(family)->writesOrinFrame) {
         ctx.err << "--frame is for orin blocks\n";
         return kUsage;

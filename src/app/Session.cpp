@@ -1,6 +1,7 @@
 #include "app/Session.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <stdexcept>
@@ -24,8 +25,10 @@ Session::Session(const AppOptions& options) {
         hid = usb_.get();
     }
     program_ = std::make_unique<Programmer>(clock_, *hid, ports_);
-    std::string error;
-    if (!loadKeySettings(options.common.keysFile, program_->keys, error)) throw std::runtime_error(error);
+    std::string error, warning;
+    if (!loadKeySettings(options.common.keysFile, program_->keys, error, &warning))
+        throw std::runtime_error(error);
+    if (!warning.empty()) qWarning("servoprog: warning: %s", warning.c_str());
     program_->documentationRoot = documentationFolder();
     if (simulation_) program_->backups.setFolder(simulatedBackupFolder());  // apart from real servos'
     if (options.common.traceFile) trace_ = std::make_unique<TraceFile>(*options.common.traceFile, *program_);

@@ -3,8 +3,10 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string_view>
+#include <vector>
+
+#include "core/InputFile.h"
 
 namespace servoprog {
 
@@ -25,6 +27,9 @@ constexpr Setting kSettings[] = {
     {"card_firmware_iv", 16},
 };
 constexpr std::size_t kSettingCount = sizeof(kSettings) / sizeof(kSettings[0]);
+
+// A keys file holds four short lines and comments; anything larger is not one.
+constexpr std::size_t kMaxKeysFile = 16 * 1024;
 
 std::uint8_t* settingBytes(Keys& keys, std::size_t index) {
     switch (index) {
@@ -66,6 +71,19 @@ bool parseHex(std::string_view text, std::size_t n, std::uint8_t* out) {
     return true;
 }
 
+// A word of letters, digits and underscores that begins with a letter and holds a character that
+// no hex value holds.
+bool looksLikeName(std::string_view text) {
+    auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (text.empty() || !isLetter(text[0])) return false;
+    bool notHex = false;
+    for (char c : text) {
+        if (!isLetter(c) && !(c >= '0' && c <= '9') && c != '_') return false;
+        if (hexDigitValue(c) < 0) notHex = true;
+    }
+    return notHex;
+}
+
 // Applies one line to keys; seenOn records the line that set each name (0: not yet).
 // Returns an empty string or the problem, without the file and line prefix. Never quotes a value.
 std::string applyLine(std::string_view line, Keys& keys, int lineNo, int (&seenOn)[kSettingCount]) {
@@ -85,7 +103,11 @@ std::string applyLine(std::string_view line, Keys& keys, int lineNo, int (&seenO
         seenOn[i] = lineNo;
         return {};
     }
-    return "unknown name \"" + std::string(name) + "\"";
+    // The text on the left may be a key written the wrong way round: only a word that cannot
+    // be a hex value is repeated.
+    if (looksLikeName(name)) return "unknown name \"" + std::string(name) + "\"";
+    return "unknown name on the left of '=' (the names are sealed_config_key, servo_firmware_key_byte, "
+           "card_firmware_key and card_firmware_iv)";
 }
 
 }  // namespace
@@ -125,16 +147,25 @@ bool loadKeys(const std::string& path, Keys& keys, std::string& error) {
         error = path + ": is a folder, not a keys file";
         return false;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot read the keys file";
-        return false;
+    std::vector<std::uint8_t> bytes;
+    std::string readError;
+    switch (readInputFile(path, kMaxKeysFile, bytes, readError)) {
+        case InputRead::Ok:
+            break;
+        case InputRead::TooLarge:
+            error = path + ": larger than " + std::to_string(kMaxKeysFile) + " bytes, not a keys file";
+            return false;
+        case InputRead::Failed:
+            error = path + ": cannot read the keys file";
+            return false;
     }
     Keys result = keys;
     int seenOn[kSettingCount] = {};
-    std::string line;
-    for (int lineNo = 1; std::getline(in, line); ++lineNo) {
-        std::string_view text = line;
+    std::string_view rest(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    for (int lineNo = 1; !rest.empty(); ++lineNo) {
+        const std::size_t end = rest.find('\n');
+        std::string_view text = rest.substr(0, end);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
         if (lineNo == 1 && text.starts_with("\xEF\xBB\xBF"))
             text.remove_prefix(3);  // UTF-8 mark of Windows editors
         const std::string problem = applyLine(text, result, lineNo, seenOn);
@@ -143,23 +174,38 @@ bool loadKeys(const std::string& path, Keys& keys, std::string& error) {
             return false;
         }
     }
-    if (in.bad()) {
-        error = path + ": cannot read the keys file";
-        return false;
-    }
     keys = result;
     return true;
 }
 
-bool loadKeySettings(const std::optional<std::string>& explicitFile, Keys& keys, std::string& error) {
+std::string keysFileWarning(const std::string& path) {
+#ifdef _WIN32
+    (void)path;
+    return {};
+#else
+    std::error_code ec;
+    const fs::perms perms = fs::status(toPath(path), ec).permissions();
+    if (ec || (perms & (fs::perms::group_read | fs::perms::others_read)) == fs::perms::none) return {};
+    return path + " may be read by other users; its keys are secrets (chmod 600 " + path + ")";
+#endif
+}
+
+bool loadKeySettings(const std::optional<std::string>& explicitFile, Keys& keys, std::string& error,
+                     std::string* warning) {
     Keys result;  // the built-in values
+    std::string file;
     if (explicitFile) {
-        if (!loadKeys(*explicitFile, result, error)) return false;
+        file = *explicitFile;
+        if (!loadKeys(file, result, error)) return false;
     } else {
-        const std::string file = defaultKeysFile();
+        file = defaultKeysFile();
         std::error_code ec;
-        if (!file.empty() && fs::exists(toPath(file), ec) && !loadKeys(file, result, error)) return false;
+        if (file.empty() || !fs::exists(toPath(file), ec))
+            file.clear();
+        else if (!loadKeys(file, result, error))
+            return false;
     }
+    if (warning) *warning = file.empty() ? std::string() : keysFileWarning(file);
     keys = result;
     return true;
 }

@@ -47,6 +47,12 @@ bool loadKeys(const std::string& path, Keys& keys, std::string& error);
 
 // The keys in force: the built-in values, then either the explicit file (--keys FILE; it must
 // exist) or, without one, the default file when it exists. On failure keys is left as it was.
-bool loadKeySettings(const std::optional<std::string>& explicitFile, Keys& keys, std::string& error);
+// `warning`, when given, receives keysFileWarning of the file read (empty when none was).
+bool loadKeySettings(const std::optional<std::string>& explicitFile, Keys& keys, std::string& error,
+                     std::string* warning = nullptr);
+
+// A warning about a keys file that the group or other users may read (POSIX systems), or an
+// empty text. Windows leaves access to the user's profile folder.
+std::string keysFileWarning(const std::string& path);
 
 }  // namespace servoprog

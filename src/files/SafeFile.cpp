@@ -34,7 +34,11 @@ std::FILE* createBeside(const fs::path& target, fs::path& temp, int& error) {
     for (int n = 0; n < 100; ++n) {
         fs::path leaf = ".";
         leaf += target.filename().native();
-        leaf += "." + std::to_string(n) + ".tmp";
+        // Appended piece by piece: g++ 12 at -O3 takes "." + std::string for overlapping
+        // copies (a false -Wrestrict).
+        leaf += ".";
+        leaf += std::to_string(n);
+        leaf += ".tmp";
         temp = target.parent_path() / leaf;
         errno = 0;
         if (std::FILE* f = openPath(temp, "wbx")) return f;
@@ -46,35 +50,10 @@ std::FILE* createBeside(const fs::path& target, fs::path& temp, int& error) {
 
 }  // namespace
 
-fs::path pathFromUtf8(const std::string& path) {
-    return fs::path(std::u8string(reinterpret_cast<const char8_t*>(path.data()), path.size()));
-}
-
 bool readFileHead(const std::string& path, std::size_t limit, std::vector<std::uint8_t>& out,
                   std::string& error) {
-    errno = 0;
-    std::FILE* f = openPath(pathFromUtf8(path), "rb");
-    if (!f) {
-        error = "Cannot open file " + quoted(path) + ": " + reason(errno) + ".";
-        return false;
-    }
-    out.assign(limit, 0);
-    std::size_t got = 0;
-    while (got < limit) {
-        const std::size_t n = std::fread(out.data() + got, 1, limit - got, f);
-        if (n == 0) break;
-        got += n;
-    }
-    const bool failed = std::ferror(f) != 0;
-    const int readError = errno;
-    std::fclose(f);
-    out.resize(got);
-    if (failed) {
-        error = "Cannot read file " + quoted(path) + ": " + reason(readError) + ".";
-        out.clear();
-        return false;
-    }
-    return true;
+    // A longer file is no failure here: its first `limit` bytes are what the caller asked for.
+    return readInputFile(path, limit, out, error) != InputRead::Failed;
 }
 
 bool writeFileReplacing(const std::string& path, const std::uint8_t* bytes, std::size_t size,
@@ -83,7 +62,19 @@ bool writeFileReplacing(const std::string& path, const std::uint8_t* bytes, std:
     fs::path target = pathFromUtf8(path);
     if (fs::is_symlink(target, ec)) {
         const fs::path resolved = fs::canonical(target, ec);
-        if (!ec) target = resolved;
+        if (ec) {
+            // A new file in its place would replace the link (or land wherever it points).
+            error = "Cannot replace file " + quoted(path) + ": it is a link to nothing.";
+            return false;
+        }
+        target = resolved;
+    }
+    // The rename below would put a regular file in place of a device, a FIFO or a socket.
+    const fs::file_status existing = fs::status(target, ec);
+    if (!ec && fs::exists(existing) && !fs::is_regular_file(existing)) {
+        error = "Cannot replace file " + quoted(path) + ": it is " +
+                (fs::is_directory(existing) ? "a folder" : "not a regular file") + ".";
+        return false;
     }
     fs::path temp;
     int openError = 0;

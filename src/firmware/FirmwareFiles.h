@@ -17,7 +17,8 @@
 
 namespace servoprog {
 
-// Reads a whole file (UTF-8 path). False when it cannot be opened or read.
+// Reads a whole file (UTF-8 path) of at most kMaxServoImageFile bytes. False when it cannot be
+// opened or read, or is larger.
 bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& out);
 // Writes a whole file (created or truncated). False when it cannot be written.
 bool writeWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
@@ -29,17 +30,40 @@ struct ServoImageFile {
     std::vector<std::string> lines;
 };
 
+// The lines of a sealed servo image (the bytes of a *.sfw file); readable false when it does
+// not decipher.
+ServoImageFile decipherServoImage(const std::vector<std::uint8_t>& sealed, TXAes& xs1, const Keys& keys);
+
 // OpenServoFirmwareImage: the open dialog with filter entry 2, then the chosen file deciphered
-// in memory (no temporary file). nullopt when the user cancelled.
+// in memory (no temporary file). nullopt when the user cancelled; a file larger than
+// kMaxServoImageFile is not read (readable false).
 std::optional<ServoImageFile> OpenServoFirmwareImage(UserPorts& user, TXAes& xs1, const Keys& keys);
+
+// A card image deciphered from the bytes of a *.pcf file: nullopt when their number lies outside
+// 1025..65535.
+std::optional<AdapterFirmwareImage> decipherAdapterImage(const std::vector<std::uint8_t>& file, TXAes& xs1,
+                                                         const Keys& keys);
 
 // OpenAdapterFirmwareImage: the open dialog with filter entry 4, then the chosen file
 // deciphered with the card key and IV. nullopt when the user cancelled, the size lies outside
 // 1025..65535 bytes, or the file cannot be read (then an error box says so). A size that is
-// not a multiple of 16 deciphers to all zero bytes (the header check then refuses it).
+// not a multiple of 16 deciphers to all zero bytes (the header check then refuses it). Never
+// reads more than 65536 bytes of the file.
 std::optional<AdapterFirmwareImage> OpenAdapterFirmwareImage(UserPorts& user, TXAes& xs1, const Keys& keys);
 
 // --- the maker's tools ---
+
+// The records of an Intel HEX text (the file given to the sealing tool), checked so that none
+// is lost on the way into an image: the update sends type 00 records by their 16-bit address
+// and skips every other line. A UTF-8 byte-order mark is skipped, blanks at the end of a line
+// and empty lines are dropped. Refused, with the line's index (from 0) in `problem`: a NUL
+// byte, UTF-16 text, a line that is not a record (":" then pairs of hex digits, the byte count
+// matching the line, a correct checksum), a data record of more than 17 bytes, an extended
+// address other than 0 (the servo's addresses have 16 bits), a record type that Intel HEX does
+// not define, anything after the end-of-file record, and a text without a data record.
+// `lineIndex` gives each returned record's line index in the text.
+bool readIntelHex(std::string_view text, std::vector<std::string>& records, std::vector<int>& lineIndex,
+                  ImageProblem& problem);
 
 // The text of a servo image: the header line "@" + identity (4 hex digits) + the model padded
 // to 8 characters, one "$E1E2" line per erase argument pair, then the Intel HEX lines as

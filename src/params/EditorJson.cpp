@@ -25,7 +25,9 @@ class JsonObject {
     }
     void number(const char* key, double v) { add(key, shortestNumber(v)); }
     void boolean(const char* key, bool v) { add(key, v ? "true" : "false"); }
-    void string(const char* key, std::string_view v) { add(key, "\"" + std::string(v) + "\""); }
+    // Appended piece by piece: g++ 12 at -O3 takes "..." + std::string for overlapping copies
+    // (a false -Wrestrict).
+    void string(const char* key, std::string_view v) { add(key, std::string("\"").append(v).append("\"")); }
     void null(const char* key) { add(key, "null"); }
     std::string finish() const { return text_ + "}"; }
 
@@ -144,11 +146,14 @@ struct Edit {
         s.setValue(*v);
         return true;
     }
+    // A track bar takes a fraction as a slider does: rounded to the nearest whole number
+    // (halves to even), then clamped into its range.
     bool trackBar(TrackBar& t) {
         if (!reachable(t)) return false;
-        const auto v = whole();
+        const auto v = number();
         if (!v) return false;
-        t.setPosition(*v);
+        if (std::fabs(*v) > 1e9) return fail("'" + value + "' is out of range");
+        t.setPosition(static_cast<int>(roundHalfEven(*v)));
         return true;
     }
     bool numberEdit(NumberEdit& n) {

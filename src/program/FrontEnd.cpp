@@ -26,7 +26,10 @@ OptionTaken takeCommonOption(int argc, char** argv, int& i, CommonOptions& out, 
 }
 
 TraceFile::TraceFile(const std::string& path, Programmer& program)
-    : program_(program), out_(path, std::ios::out | std::ios::trunc), trace_(out_, program.clock) {
+    : program_(program),
+      path_(path),
+      out_(path, std::ios::out | std::ios::trunc),
+      trace_(out_, program.clock) {
     if (!out_) throw std::runtime_error("cannot write the trace file " + path);
     program_.channel.setTrace(&trace_);
 }
@@ -34,6 +37,15 @@ TraceFile::TraceFile(const std::string& path, Programmer& program)
 TraceFile::~TraceFile() {
     program_.channel.setTrace(nullptr);
     out_.flush();
+}
+
+bool TraceFile::finish(std::string& error) {
+    program_.channel.setTrace(nullptr);
+    out_.flush();
+    if (out_.is_open()) out_.close();
+    if (!out_.fail()) return true;
+    error = "cannot write the trace file " + path_ + ": the trace is incomplete";
+    return false;
 }
 
 }  // namespace servoprog

@@ -34,10 +34,15 @@ class TraceFile {
     TraceFile(const std::string& path, Programmer& program);
     ~TraceFile();
     TraceFile(const TraceFile&) = delete;
+
+    // Writes out what is buffered and stops tracing. False with a message when any of the
+    // trace could not be written (a full disk): the trace is then incomplete.
+    bool finish(std::string& error);
     TraceFile& operator=(const TraceFile&) = delete;
 
   private:
     Programmer& program_;
+    std::string path_;
     std::ofstream out_;
     WireTrace trace_;
 };

@@ -61,9 +61,14 @@ void SignalGenerator::vghdtxtbxSkipChange() {
 
 std::optional<std::int32_t> SignalGenerator::readStep() {
     const auto step = stepFromText(vghdtxtbxSkip.text());
-    if (!step)
-        user_.showError(text::kConversionErrorCaption,
-                        "'" + withoutUs(vghdtxtbxSkip.text()) + "' is not a valid integer value.");
+    if (!step) {
+        // Appended piece by piece: g++ 12 at -O3 takes "'" + std::string for overlapping copies
+        // (a false -Wrestrict).
+        std::string message = "'";
+        message += withoutUs(vghdtxtbxSkip.text());
+        message += "' is not a valid integer value.";
+        user_.showError(text::kConversionErrorCaption, message);
+    }
     return step;
 }
 

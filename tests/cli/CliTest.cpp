@@ -142,10 +142,12 @@ TEST_F(CliTest, DecodeAndEncodeWorkOnBlockFiles) {
     ASSERT_EQ(after.size(), 23u);
     EXPECT_EQ(after[0], 0xA9);
 
-    // Wrong size, unknown key, a value that does not convert: exit 2 and nothing written.
+    // Unknown key, a value that does not convert: exit 2 and nothing written. A block file of
+    // the wrong size is the file's fault, not the command line's: exit 1.
     fs::remove(out);
+    EXPECT_EQ(runCommand({"encode", "--family", "orin", "--base", pavo, "-o", out}).code, 1);
+    EXPECT_FALSE(fs::exists(out));
     for (const auto& args : std::vector<std::vector<std::string>>{
-             {"encode", "--family", "orin", "--base", pavo, "-o", out},
              {"encode", "--family", "pavo", "--base", pavo, "--set", "nope=1", "-o", out},
              {"encode", "--family", "pavo", "--base", pavo, "--set", "damping=lots", "-o", out},
              {"decode", "--family", "vexo", pavo}}) {

@@ -41,10 +41,17 @@ TEST(FileCommandsTest, SealConfigRefusesCountsTheReaderCannotTake) {
     writeBytes(small, countingBytes(21));
     writeBytes(big, countingBytes(96));
     EXPECT_EQ(runCommand({"seal-config", "--name", "N", "-o", svc, small, "--count", "22"}).code, 2);
-    EXPECT_EQ(runCommand({"seal-config", "--name", "N", "-o", svc, big}).code, 2);
+    EXPECT_EQ(runCommand({"seal-config", "--name", "N", "-o", svc, big}).code, 1);  // the file's fault
     EXPECT_EQ(runCommand({"seal-config", "--name", "N", "-o", svc, big, "--count", "96"}).code, 2);
     EXPECT_EQ(runCommand({"seal-config", "--name", std::string(500, 'N'), "-o", svc, small}).code, 2);
     EXPECT_EQ(runCommand({"seal-config", "-o", svc, small}).code, 2);
+    EXPECT_EQ(runCommand({"seal-config", "--name", "N", "-o", svc, small, "--count", "0"}).code, 2);
+    // An empty block is nothing to seal: the file's fault.
+    writeBytes(folder.file("empty.bin"), {});
+    const CliRun empty = runCommand({"seal-config", "--name", "N", "-o", svc, folder.file("empty.bin")});
+    EXPECT_EQ(empty.code, 1);
+    EXPECT_NE(empty.err.find(folder.file("empty.bin") + " is empty"), std::string::npos) << empty.err;
+    std::filesystem::remove(folder.file("empty.bin"));
     EXPECT_TRUE(folder.entries() == (std::vector<std::string>{"big.bin", "small.bin"}));
     EXPECT_EQ(runCommand({"seal-config", "--name", "N", "-o", svc, big, "--count", "95"}).code, 0);
 }

@@ -10,6 +10,10 @@
 
 #if defined(__unix__)
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 #endif
 
 #include "FileTestSupport.h"
@@ -115,6 +119,41 @@ TEST(SafeFileTest, ALinkKeepsPointingAtItsReplacedTarget) {
     EXPECT_EQ(readBytes(folder.file("real.svo")), fresh);
     EXPECT_EQ(fs::status(folder.file("real.svo")).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// A replace puts a regular file in place of the target: anything but a regular file (or a link
+// to one) is left exactly as it is and refused with its name.
+TEST(SafeFileTest, OnlyARegularFileIsReplaced) {
+    ScratchFolder folder;
+    const std::string fifo = folder.file("fifo"), socket = folder.file("socket"),
+                      dangling = folder.file("dangling"), dir = folder.file("dir");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socket.size(), sizeof address.sun_path);
+    socket.copy(address.sun_path, socket.size());
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    fs::create_symlink("nowhere.svo", dangling);
+    fs::create_directory(dir);
+    struct Case {
+        std::string path;
+        fs::file_type type;  // what the path still is afterwards
+    };
+    const Bytes bytes = countingBytes(95);
+    for (const Case& c : {Case{"/dev/null", fs::file_type::character}, Case{fifo, fs::file_type::fifo},
+                          Case{socket, fs::file_type::socket}, Case{dangling, fs::file_type::symlink},
+                          Case{dir, fs::file_type::directory}}) {
+        SCOPED_TRACE(c.path);
+        std::string error;
+        EXPECT_FALSE(writeFileReplacing(c.path, bytes.data(), bytes.size(), error));
+        EXPECT_NE(error.find("\"" + c.path + "\""), std::string::npos) << error;
+        EXPECT_EQ(fs::symlink_status(c.path).type(), c.type);
+    }
+    ::close(sock);
+    EXPECT_FALSE(fs::exists(folder.file("nowhere.svo")));
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"dangling", "dir", "fifo", "socket"}));
 }
 #endif
 

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "FirmwareFixture.h"
+#include "firmware/FirmwareFiles.h"
 #include "firmware/FirmwareImage.h"
 
 using namespace servoprog;
@@ -150,6 +151,81 @@ TEST(ServoImageLines, ObjcopyIntelHexOutputReadsBackByteForByte) {
     for (std::size_t i = 0; i < data.size(); ++i) ASSERT_EQ(flash[0x0800 + i], data[i]) << i;
     EXPECT_EQ(flash[0x0800 + data.size()], -1);
     std::filesystem::remove_all(dir);
+}
+
+// The sealing tool's Intel HEX input: every record reaches the image or the text is refused
+// with the line (from 0) that would have been lost.
+TEST(IntelHexInput, EveryRecordArrivesOrTheLineIsNamed) {
+    const std::string a = hexRecord(0x0100, patternBytes(16, 1)), b = hexRecord(0x0110, patternBytes(16, 2));
+    const std::string eof = ":00000001FF";
+    struct Case {
+        std::string text;
+        Lines records;  // accepted: the records in order
+        int line;       // refused: the line index (-1: the whole text)
+        std::string what;
+    };
+    const Case cases[] = {
+        {a + "\r\n" + b + "\r\n" + eof + "\r\n", {a, b, eof}, 0, ""},
+        // A UTF-8 byte-order mark, blank lines and blanks after a record lose nothing.
+        {"\xEF\xBB\xBF" + a + "\n\n" + b + " \t\n" + eof, {a, b, eof}, 0, ""},
+        {":020000040000FA\n" + a + "\n:0400000500000100F6\n",
+         {":020000040000FA", a, ":0400000500000100F6"},
+         0,
+         ""},
+        {a + "\n" + b + std::string(1, '\0') + "\n", {}, 1, "NUL byte"},
+        {a + "\n" + std::string(1, '\0') + b, {}, 1, "NUL byte"},
+        {std::string("\0:", 2) + "10", {}, 0, "NUL byte"},
+        {"\xFF\xFE:\x00"
+         "1\x00",
+         {},
+         0,
+         "UTF-16"},
+        {"\xFE\xFF\x00:\x00"
+         "1",
+         {},
+         0,
+         "UTF-16"},
+        {a + "\n; a comment\n" + b, {}, 1, "does not begin with ':'"},
+        {a + "\n  " + b, {}, 1, "does not begin with ':'"},
+        {"@0102PAVO\n" + a, {}, 0, "does not begin with ':'"},
+        {a + "\n$0401", {}, 1, "does not begin with ':'"},
+        {a + "X", {}, 0, "length"},
+        {a.substr(0, 9) + "ZZ" + a.substr(11), {}, 0, "hex digit"},
+        {":10010000214601360121470136007EFE09D2190141", {}, 0, "checksum"},
+        {":0F010000214601360121470136007EFE09D2190140", {}, 0, "byte count"},
+        {hexRecord(0, patternBytes(18)), {}, 0, "more than 17"},
+        {":020000040800F2\n" + a, {}, 0, "extended address"},
+        {":020000021000EC\n" + a, {}, 0, "extended address"},
+        {a + "\n:00000006FA", {}, 1, "record type"},
+        {a + "\n" + eof + "\n" + b, {}, 2, "follows the end-of-file"},
+        {"", {}, -1, "no Intel HEX data record"},
+        {"\r\n\r\n", {}, -1, "no Intel HEX data record"},
+        {eof + "\n", {}, -1, "no Intel HEX data record"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Lines records;
+        std::vector<int> lineIndex;
+        ImageProblem problem;
+        const bool accepted = readIntelHex(c.text, records, lineIndex, problem);
+        EXPECT_EQ(accepted, c.what.empty()) << problem.what;
+        if (accepted) {
+            EXPECT_EQ(records, c.records);
+            EXPECT_EQ(lineIndex.size(), records.size());
+        } else {
+            EXPECT_EQ(problem.line, c.line);
+            EXPECT_NE(problem.what.find(c.what), std::string::npos) << problem.what;
+        }
+    }
+}
+
+TEST(IntelHexInput, LineIndexesCountTheLinesOfTheText) {
+    const std::string a = hexRecord(0, patternBytes(4));
+    Lines records;
+    std::vector<int> lineIndex;
+    ImageProblem problem;
+    ASSERT_TRUE(readIntelHex("\xEF\xBB\xBF\n" + a + "\r\n\r\n" + a + "\r" + a, records, lineIndex, problem));
+    EXPECT_EQ(lineIndex, (std::vector<int>{1, 3, 4}));
 }
 
 TEST(CardImage, HeaderLineZeroIsAt01UnlessForced) {

@@ -181,8 +181,13 @@ TEST_F(EditorJsonTest, RuneEdits) {
     EXPECT_EQ(valueOf(text, "pwm_power"), "2");
     EXPECT_EQ(valueOf(text, "pro_ptl"), "30");
     EXPECT_EQ(valueOf(text, "inversion"), "true");
-    EXPECT_FALSE(edit(ServoFamily::Rune, "pro_ptl", "3.5"));
-    EXPECT_NE(error.find("is not a whole number"), std::string::npos);
+    // A fraction is rounded as a slider rounds it (halves to even); a text is refused.
+    EXPECT_TRUE(edit(ServoFamily::Rune, "pro_ptl", "3.5"));
+    EXPECT_EQ(editor.rztr2.position(), 4);
+    EXPECT_TRUE(edit(ServoFamily::Rune, "pro_ptl", "30.5"));
+    EXPECT_EQ(editor.rztr2.position(), 30);
+    EXPECT_FALSE(edit(ServoFamily::Rune, "pro_ptl", "3,5"));
+    EXPECT_NE(error.find("is not a number"), std::string::npos);
     EXPECT_FALSE(edit(ServoFamily::Rune, "travel_left", "100"));
 }
 

@@ -41,6 +41,9 @@ class TempFolder {
 };
 
 constexpr const char* kValue = "0123456789abcdef0123456789ABCDEF";
+const std::string kUnnamed =
+    "unknown name on the left of '=' (the names are sealed_config_key, servo_firmware_key_byte, "
+    "card_firmware_key and card_firmware_iv)";
 
 Keys::Key16 valueBytes() {
     return {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF, 0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
@@ -106,6 +109,10 @@ TEST(KeysFile, RefusesBadLinesNamingFileAndLine) {
         {"card_key = " + std::string(kValue) + "\n", "line 1: unknown name \"card_key\""},
         {"Sealed_Config_Key = " + std::string(kValue) + "\n", "line 1: unknown name \"Sealed_Config_Key\""},
         {good + "# again\n" + good, "line 3: sealed_config_key is set twice (first on line 1)"},
+        // A value on the left of '=' is never repeated; a word that cannot be a value is.
+        {std::string(kValue) + " = sealed_config_key\n", "line 1: " + kUnnamed},
+        {"abcdef0123456789abcdef0123456789 = sealed_config_key\n", "line 1: " + kUnnamed},
+        {"card_firmware_iv: 0123456789abcdef = x\n", "line 1: " + kUnnamed},
         {"sealed_config_key = 0123456789abcdef0123456789abcde\n",
          "line 1: sealed_config_key needs 32 hex digits"},
         {"card_firmware_key = 0123456789abcdef0123456789abcdef01\n",

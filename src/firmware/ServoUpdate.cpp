@@ -131,7 +131,11 @@ ServoUpdate::Step ServoUpdate::imageFitsServo(const ServoFirmwareImage& image) {
     }
     if (image.identity != bootIdentity_) return refuseWith(text::kError1030, Outcome::Kind::Failed);
     const std::string servoModel = withoutBlanks(ctx_.state.ServoName);
-    if (servoModel.size() < 2 && ctx_.state.CurrentFamily == ServoFamily::None) {
+    // The model is asked for whenever the program has no name for the servo: none identified,
+    // or one whose name is never read (a Vexo), or the name of a servo since removed was cleared.
+    const bool nameUnknown = ctx_.state.ServoName.empty() ||
+                             (servoModel.size() < 2 && ctx_.state.CurrentFamily == ServoFamily::None);
+    if (nameUnknown) {
         const WindowModel& main = ctx_.window.Form1;
         ctx_.window.Form2.setPos(main.left() + kDialogLeft, main.top() + kDialogTop);
         const std::string question = text::kModelQuestionHead + image.model + text::kModelQuestionTail;

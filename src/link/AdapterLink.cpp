@@ -79,6 +79,7 @@ void AdapterLink::AdapterDetach() {
     window_.ShowLinkState(false);
     if (state_.HandshakeDone) log_.LogMessage(text::kAdapterRemove);
     poll_.forgetServo();
+    state_.ServoName.clear();  // the servo went with the card
     state_.AdapterVendor.clear();
     window_.resetIdentityCaptions();
     state_.CurrentAdapterKind = AdapterKind::None;

@@ -86,7 +86,15 @@ void DetectionPoll::tmr1Timer() {
 
     // A legacy-only family counts while StandardProbeLast is clear: in answer to the legacy
     // probe of the alternation, or to the legacy probe that keeps being sent for it.
+    const ServoFamily before = state_.CurrentFamily;
     evaluate(answer, !state_.StandardProbeLast);
+    if (state_.ServoWasPresent && state_.ServoPresent && state_.CurrentFamily != before) {
+        // Another family answered between two polls: the servo was swapped. The first one's
+        // identity must not stay on show as the second one's.
+        if (watcher_) watcher_->removed();
+        setSlowPace(false);
+        state_.ServoWasPresent = false;
+    }
     if (!state_.ServoWasPresent && state_.ServoPresent && watcher_) watcher_->pluggedIn(answer);
     if (state_.ServoWasPresent && !state_.ServoPresent) {
         if (watcher_) watcher_->removed();

@@ -67,6 +67,7 @@ Outcome ParameterFlows::ReadParameters() {
         resetIdentityAfterFailedQuery();
         return failed;
     }
+    if (family->family != state.CurrentFamily) identification_.forgetIdentity();  // another servo
     state.CurrentFamily = family->family;
     ctx_.window.showFirmware(kPageOne, formatProbeVersion(buffer[1], buffer[2], buffer[3]));
     ctx_.clock.sleepMs(kReadWaitMs);

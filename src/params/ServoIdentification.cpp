@@ -103,8 +103,16 @@ void ServoIdentification::plugInLegacy(const FamilyFacts& family) {
 
 void ServoIdentification::removed() {
     ctx_.log.LogMessage(text::kServoRemove);
-    ctx_.window.resetIdentityCaptions();
+    forgetIdentity();
     setLimitEditsEnabled(false);
+}
+
+void ServoIdentification::forgetIdentity() {
+    // What belonged to the servo goes with it: a name left behind would be taken for the next
+    // servo's (a firmware update checks it).
+    ctx_.state.ServoName.clear();
+    ctx_.state.ProducedSinceMay2020 = false;
+    ctx_.window.resetIdentityCaptions();
 }
 
 }  // namespace servoprog

@@ -29,6 +29,10 @@ public:
     // servo may be updated (the date, or for families without that check: no).
     void takeIdentity(const FamilyFacts& family, const std::uint8_t* block, bool captions);
 
+    // The servo's name, production date check and captions cleared: it has gone, or another
+    // identity was seen in its place.
+    void forgetIdentity();
+
     // Sets ProducedSinceMay2020 from the production date in a parameter block (the Quill date
     // bytes when the current family is Quill, the Pavo ones otherwise).
     void CheckProductionDate(const std::uint8_t* block);

@@ -117,7 +117,7 @@ std::vector<Flow> flows() {
             const bool parameterRead = p.command == kRead && !identityRead;
             if (k == Kind::Unplug) {
                 Expect e = failed(p.command == kProbe ? Lines{} : ok, {}, k);
-                e.identified = parameterRead;
+                e.identified = false;  // the servo's name goes with the card
                 return e;
             }
             if (p.command == kProbe) {

@@ -9,6 +9,8 @@
 #include "FirmwareFixture.h"
 #include "firmware/BootProtocol.h"
 #include "firmware/ServoUpdate.h"
+#include "sim/SimServos.h"
+#include "sim/SimSetup.h"
 
 using namespace servoprog;
 using servoprog::testing::FirmwareFixture;
@@ -477,6 +479,75 @@ TEST_F(ServoUpdateTest, ExitServoBootLoaderNeedsAConnectedCard) {
     program->servoUpdate.ExitServoBootLoader();
     EXPECT_EQ(commandsFrom(m.wire), Bytes{0x83});
     EXPECT_EQ(hexPrefix(card().written().back(), 6), "04 83 16 1E AF E5");
+}
+
+}  // namespace
+
+namespace {
+
+// What a servo left behind must not pass for the servo in the card: the firmware-model question
+// is asked whenever the program has no name for the servo there.
+class ServoStateLifetimeTest : public ServoUpdateTest {
+  protected:
+    std::shared_ptr<sim::FamilyServo> servoOf(const std::string& text) {
+        sim::SimSetup setup;
+        std::string error;
+        EXPECT_TRUE(sim::parseSimSetup(text, setup, error)) << error;
+        return sim::makeServo(setup);
+    }
+    void swapServo(const std::string& setup) {
+        simulation->removeServo();
+        run(400);
+        simulation->insertServo(servoOf(setup));
+        run(400);
+    }
+};
+
+TEST_F(ServoStateLifetimeTest, ANameIsForgottenWithItsServoAndTheModelQuestionAskedAgain) {
+    struct Case {
+        const char* what;
+        std::function<void()> then;  // after a Pavo was identified
+    } cases[] = {
+        {"Pavo removed, Vexo inserted and read",
+         [this] {
+             swapServo("vexo");
+             program->parameters.ReadParameters();
+             run(400);
+         }},
+        {"card unplugged with the Pavo, plugged again with a Vexo",
+         [this] {
+             simulation->unplugCard();
+             run(50);
+             simulation->removeServo();
+             simulation->insertServo(servoOf("vexo"));
+             simulation->plugCard();
+             connect();
+             run(400);
+         }},
+        {"Pavo removed, nothing inserted",
+         [this] {
+             simulation->removeServo();
+             run(400);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start("pavo");
+        identify();
+        ASSERT_EQ(program->state.ServoName, "PAVO-S1");
+        c.then();
+        EXPECT_EQ(program->state.ServoName, "");
+        EXPECT_EQ(program->window.cxlblServoName.text(), "Servo Name: ");
+        if (!simulation->servoPtr()) continue;  // no servo, no boot loader to ask
+        user.modelTexts.clear();
+        user.openAnswers.push_back(image(patternBytes(32)));
+        user.modelAnswers = {false};
+        const Mark m = mark();
+        program->servoUpdate.imgUPFClick();
+        ASSERT_EQ(user.modelTexts.size(), 1u);
+        EXPECT_NE(user.modelTexts[0].find("[ PAVO-S1 ]"), std::string::npos);
+        EXPECT_EQ(linesFrom(m.log).back(), "Error 1032:Firmware upgrade is terminated.");
+    }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "params/ServoIdentity.h"
 #include "support/ProgramFixture.h"
 #include "support/ScriptedServo.h"
+#include "sim/SimServos.h"
+#include "sim/SimSetup.h"
 
 using namespace servoprog;
 using servoprog::testing::answerWith;
@@ -242,6 +244,29 @@ TEST(ServoIdentity, ProductionDateCutOffAndImpossibleDates) {
                  {2021, 4, 31, false}, {2021, 6, 0, false}};
     for (const auto& c : cases)
         EXPECT_EQ(producedSinceMay2020(c.y, c.m, c.d), c.since) << c.y << "/" << c.m << "/" << c.d;
+}
+
+}  // namespace
+
+namespace {
+
+// A servo swapped for one of another family between two polls is reported as removed and the new
+// one as plugged in: the first one's name and captions never stand for the second.
+TEST_F(DetectionPollTest, AServoSwappedBetweenTwoPollsIsRemovedAndTheNewOnePluggedIn) {
+    start("rune");
+    connect();
+    ASSERT_TRUE(clock.runUntil([this] { return program->state.ServoName == "RUNE-R4"; }, 2000));
+    sim::SimSetup pavo;
+    std::string error;
+    ASSERT_TRUE(sim::parseSimSetup("pavo", pavo, error)) << error;
+    const std::size_t from = logged.size();
+    simulation->insertServo(sim::makeServo(pavo));  // replaces the Rune at once
+    ASSERT_TRUE(clock.runUntil([this] { return program->state.ServoName == "PAVO-S1"; }, 2000));
+    EXPECT_EQ(Lines(logged.begin() + static_cast<std::ptrdiff_t>(from), logged.end()),
+              (Lines{"Servo remove!", "Servo plug-in!"}));
+    EXPECT_EQ(program->state.CurrentFamily, ServoFamily::Pavo);
+    EXPECT_EQ(program->window.cxlbl5.text(), "Servo Name: ");  // the Rune's page-four caption
+    EXPECT_EQ(program->window.cxlblServoName.text(), "Servo Name: PAVO-S1");
 }
 
 }  // namespace

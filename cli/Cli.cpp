@@ -2,6 +2,8 @@
 
 #include "program/FrontEnd.h"
 
+#include "cli/TerminalText.h"
+
 #include <iostream>
 
 #include "link/HidapiController.h"
@@ -77,7 +79,7 @@ Context::~Context() {
 
 void Context::echoLog() {
     programmer_->log.onLogMessage = [this](std::string_view line) {
-        out << line << "\n";
+        out << terminalText(line) << "\n";  // lines can carry the card's and the servo's strings
         out.flush();
         if (isFailureLine(std::string(line))) errorLogged_ = true;
     };

@@ -2,10 +2,13 @@
 // decode and encode of raw parameter blocks.
 
 #include <cstdio>
+#include <string_view>
+#include <utility>
 
 #include "cli/Cli.h"
 #include "cli/CliArgs.h"
 #include "cli/CliFiles.h"
+#include "cli/TerminalText.h"
 #include "files/ParameterFile.h"
 #include "params/EditorJson.h"
 #include "params/ParamCodecs.h"
@@ -31,17 +34,22 @@ int identify(Context& ctx) {
     Programmer& p = ctx.programmer();
     const bool rune = p.state.CurrentFamily == ServoFamily::Rune;
     const auto& w = p.window;
+    const auto field = [](const Label& label, const char* prefix) { return terminalText(afterPrefix(label.text(), prefix)); };
     ctx.out << "family: " << familyName(p.state.CurrentFamily) << "\n"
-            << "name: " << afterPrefix((rune ? w.cxlbl5 : w.cxlblServoName).text(), text::kServoNamePrefix) << "\n"
-            << "date: " << afterPrefix((rune ? w.cxlbl6 : w.cxlblManuf).text(), text::kManufacturePrefix) << "\n"
-            << "version: " << afterPrefix((rune ? w.cxlbl7 : w.cxlblFirm).text(), text::kFirmwarePrefix) << "\n";
+            << "name: " << field(rune ? w.cxlbl5 : w.cxlblServoName, text::kServoNamePrefix) << "\n"
+            << "date: " << field(rune ? w.cxlbl6 : w.cxlblManuf, text::kManufacturePrefix) << "\n"
+            << "version: " << field(rune ? w.cxlbl7 : w.cxlblFirm, text::kFirmwarePrefix) << "\n";
     return kDone;
 }
 
 // Connects, waits for the servo and runs the read flow. False when it failed.
 bool readServo(Context& ctx) {
     Programmer& p = ctx.programmer();
-    if (!ctx.waitForServo() && !p.state.AdapterConnected) return false;
+    if (!ctx.waitForCard()) {
+        ctx.err << "No program card found.\n";
+        return false;
+    }
+    ctx.waitForServo();
     ctx.waitUntilReady();
     p.parameters.ReadParameters();
     return !ctx.errorLogged() && !p.parameters.lastReadBlock().empty() &&
@@ -98,9 +106,13 @@ int write(Context& ctx) {
     return ctx.errorLogged() ? kFailed : kDone;
 }
 
+// defaults [--force]: the Default button's flow. The window disables that button once a servo's
+// parameters have been shown, so without --force the command refuses where the button would.
 int defaults(Context& ctx) {
-    if (!ctx.options.args.empty()) {
-        ctx.err << "defaults takes no arguments\n";
+    Args a;
+    if (!parseArgs(ctx, {"--force"}, {}, a)) return kUsage;
+    if (!a.positional.empty()) {
+        ctx.err << "defaults takes --force only\n";
         return kUsage;
     }
     ctx.echoLog();
@@ -111,7 +123,26 @@ int defaults(Context& ctx) {
     Programmer& p = ctx.programmer();
     ctx.clock().runUntil([&] { return p.state.ServoPresent && p.state.ServoWasPresent && !p.state.PollBusy; }, 1000);
     ctx.waitUntilReady();
+    if (!p.window.vgcrnrbtnCornerButton9.enabled() && !a.flags.count("--force")) {
+        ctx.err << "Not sent: the Default button is disabled once a servo's parameters are shown (this "
+                << familyName(p.state.CurrentFamily)
+                << " servo's were). Give --force to send the factory reset anyway.\n";
+        return kFailed;
+    }
+    // The flow logs one of its two lines when it asked the servo, and nothing when it did not.
+    bool answered = false;
+    auto echo = std::move(p.log.onLogMessage);
+    p.log.onLogMessage = [&](std::string_view line) {
+        if (echo) echo(line);
+        if (line == text::kSuccessDefault || line == text::kErrorDefault) answered = true;
+    };
     p.parameters.RestoreDefaults();
+    p.log.onLogMessage = std::move(echo);
+    if (!answered) {
+        ctx.err << (p.state.AdapterConnected ? "Not sent: the card did not answer the last poll of the servo.\n"
+                                             : "Not sent: the program card is gone.\n");
+        return kFailed;
+    }
     return ctx.errorLogged() ? kFailed : kDone;
 }
 
@@ -221,7 +252,10 @@ const std::vector<Command>& paramCommands() {
          read},
         {"write", "[--from FILE.svo] [--set KEY=VALUE]...",
          "reads the servo (or opens FILE), applies the edits as a user would, writes them back", write},
-        {"defaults", "", "asks the servo for its factory settings", defaults},
+        {"defaults", "[--force]",
+         "asks the servo for its factory settings; refused where the window's Default button is disabled "
+         "(a servo's parameters shown) unless --force",
+         defaults},
         {"decode", "--family F FILE [--quill-limits]", "prints the editor state after decoding a raw block file",
          decode},
         {"encode", "--family F --base FILE [--quill-limits] [--set KEY=VALUE]... [--frame] -o OUT",

@@ -62,7 +62,8 @@ QString SingleInstance::defaultServerName() {
     const QString name = QStringLiteral("servoprog-") + userTag();
 #ifdef Q_OS_UNIX
     QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (folder.isEmpty() || !QDir::isAbsolutePath(folder) || !isPrivateFolder(folder)) folder = privateTempFolder();
+    if (folder.isEmpty() || !QDir::isAbsolutePath(folder) || !isPrivateFolder(folder))
+        folder = privateTempFolder();
     if (folder.isEmpty()) return {};
     return QDir(folder).filePath(name + QStringLiteral(".socket"));
 #else
@@ -82,7 +83,8 @@ bool SingleInstance::isPrivateFolder(const QString& path) {
 
 QString SingleInstance::privateTempFolder() {
 #ifdef Q_OS_UNIX
-    const QString folder = QDir(QDir::tempPath()).filePath(QStringLiteral("servoprog-") + QString::number(::geteuid()));
+    const QString folder =
+        QDir(QDir::tempPath()).filePath(QStringLiteral("servoprog-") + QString::number(::geteuid()));
     const QByteArray path = QFile::encodeName(folder);
     // A folder just made is this user's: the mode the umask took away is put back. One that
     // was there already is taken only as it is.
@@ -95,15 +97,17 @@ QString SingleInstance::privateTempFolder() {
 
 SingleInstance::Claim SingleInstance::claim() {
     if (name_.isEmpty()) {
-        qWarning("servoprog: no private folder for the single-instance socket; another copy of the program "
-                 "will not be noticed");
+        qWarning(
+            "servoprog: no private folder for the single-instance socket; another copy of the program "
+            "will not be noticed");
         return Claim::First;
     }
 #ifdef Q_OS_UNIX
     if (QDir::isAbsolutePath(name_) && isForeignFile(name_)) {
-        qWarning("servoprog: %s is not a socket of this user and is left alone; another copy of the program "
-                 "will not be noticed",
-                 qPrintable(name_));
+        qWarning(
+            "servoprog: %s is not a socket of this user and is left alone; another copy of the program "
+            "will not be noticed",
+            qPrintable(name_));
         return Claim::First;
     }
 #endif

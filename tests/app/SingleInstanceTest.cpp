@@ -201,20 +201,34 @@ TEST(SingleInstanceName, LivesOnlyInAFolderPrivateToTheUser) {
 
         QByteArray runtimeValue = runtimeFolder;
         switch (c.runtime) {
-            case Runtime::Private: break;
-            case Runtime::Open: ::chmod(runtimeFolder.constData(), 0755); break;
+            case Runtime::Private:
+                break;
+            case Runtime::Open:
+                ::chmod(runtimeFolder.constData(), 0755);
+                break;
             case Runtime::Link:
                 runtimeValue = QFile::encodeName(scratch.filePath("run-link"));
                 ASSERT_EQ(::symlink(runtimeFolder.constData(), runtimeValue.constData()), 0);
                 break;
-            case Runtime::Relative: runtimeValue = "run"; break;
-            case Runtime::Missing: runtimeValue = QFile::encodeName(scratch.filePath("gone")); break;
-            case Runtime::Unset: runtimeValue = QByteArray(); break;
-            case Runtime::Foreign: ASSERT_EQ(::chown(runtimeFolder.constData(), kOtherUser, kOtherUser), 0); break;
+            case Runtime::Relative:
+                runtimeValue = "run";
+                break;
+            case Runtime::Missing:
+                runtimeValue = QFile::encodeName(scratch.filePath("gone"));
+                break;
+            case Runtime::Unset:
+                runtimeValue = QByteArray();
+                break;
+            case Runtime::Foreign:
+                ASSERT_EQ(::chown(runtimeFolder.constData(), kOtherUser, kOtherUser), 0);
+                break;
         }
         switch (c.temp) {
-            case Temp::Absent: break;
-            case Temp::Private: ASSERT_EQ(::mkdir(mine.constData(), 0700), 0); break;
+            case Temp::Absent:
+                break;
+            case Temp::Private:
+                ASSERT_EQ(::mkdir(mine.constData(), 0700), 0);
+                break;
             case Temp::Open:
                 ASSERT_EQ(::mkdir(mine.constData(), 0700), 0);
                 ASSERT_EQ(::chmod(mine.constData(), 0777), 0);
@@ -239,7 +253,9 @@ TEST(SingleInstanceName, LivesOnlyInAFolderPrivateToTheUser) {
         const QString name = SingleInstance::defaultServerName();
         const QString socket = "servoprog-ann-" + QString::number(::getuid()) + ".socket";
         switch (c.expect) {
-            case Expect::InRuntime: EXPECT_EQ(name, runtime + "/" + socket); break;
+            case Expect::InRuntime:
+                EXPECT_EQ(name, runtime + "/" + socket);
+                break;
             case Expect::InTemp: {
                 EXPECT_EQ(name, QFile::decodeName(mine) + "/" + socket);
                 const FileFacts made = factsOf(QFile::decodeName(mine));
@@ -311,7 +327,8 @@ TEST_F(SingleInstanceTest, AFileItDidNotMakeIsNeitherUsedNorRemoved) {
                 break;
             }
             case Kind::LinkToNowhere:
-                ASSERT_EQ(::symlink(QFile::encodeName(dir.filePath("nothing")).constData(), path.constData()), 0);
+                ASSERT_EQ(::symlink(QFile::encodeName(dir.filePath("nothing")).constData(), path.constData()),
+                          0);
                 break;
             case Kind::ForeignSocket:
                 if (::geteuid() != 0) continue;  // only root can give a socket to another user
@@ -333,7 +350,6 @@ TEST_F(SingleInstanceTest, AFileItDidNotMakeIsNeitherUsedNorRemoved) {
     QFile::remove(name());
 }
 
-
 TEST(SingleInstanceName, CarriesTheUsersNameInSafeCharacters) {
     const QString uid = QString::number(::getuid());
     struct Case {
@@ -346,11 +362,16 @@ TEST(SingleInstanceName, CarriesTheUsersNameInSafeCharacters) {
         {"j\xc3\xb6rg", "servoprog-j_rg-" + uid},  // letters outside ASCII
         {nullptr, "servoprog-" + uid},             // no user name: the id alone
     };
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
     EnvSetting runtime("XDG_RUNTIME_DIR", nullptr), logname("LOGNAME", nullptr),
-        username("USERNAME", nullptr);
+        username("USERNAME", nullptr), tmpdir("TMPDIR", QFile::encodeName(tmp.path()).constData());
+    // The socket, in the user's own folder of the temporary folder.
+    const QString folder = tmp.path() + "/servoprog-" + QString::number(::geteuid()) + "/";
     for (const Case& c : cases) {
         EnvSetting user("USER", c.user);
-        EXPECT_EQ(SingleInstance::defaultServerName(), c.name) << (c.user ? c.user : "(none)");
+        EXPECT_EQ(SingleInstance::defaultServerName(), folder + c.name + ".socket")
+            << (c.user ? c.user : "(none)");
     }
 }
 #endif

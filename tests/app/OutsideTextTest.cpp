@@ -11,6 +11,8 @@
 #include "app/SimulatorWindow.h"
 #include "app/TForm1.h"
 #include "app/TForm2.h"
+#include "app/TForm3.h"
+#include "app/TForm4.h"
 
 namespace servoprog::app {
 namespace {
@@ -59,7 +61,8 @@ TEST(OutsideText, AServosNameShowsLiterallyInItsIdentityLabelAndTheSimulatorWind
 TEST(OutsideText, EveryLabelOfTheModelIsPlainText) {
     auto session = startSession();
     int bound = 0;
-    for (QWidget* window : std::initializer_list<QWidget*>{&session->form1(), &session->form3(), &session->form4()}) {
+    QWidget* const windows[] = {&session->form1(), &session->form3(), &session->form4()};
+    for (QWidget* window : windows) {
         for (QLabel* l : window->findChildren<QLabel*>()) {
             if (l->objectName().isEmpty()) continue;  // fixed captions of the layout
             SCOPED_TRACE(l->objectName().toStdString());

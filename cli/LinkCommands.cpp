@@ -20,7 +20,8 @@ int adapters(Context& ctx) {
         char ids[16];
         std::snprintf(ids, sizeof ids, "%04x:%04x", d.vendorId, d.productId);
         ctx.out << ids << "  " << (d.vendorId == kBootVendorId ? "boot loader" : "card") << "  \""
-                << terminalText(d.vendorString) << "\"  \"" << terminalText(d.productString) << "\"  " << terminalText(d.path) << "\n";
+                << terminalText(d.vendorString) << "\"  \"" << terminalText(d.productString) << "\"  "
+                << terminalText(d.path) << "\n";
     }
     if (list.empty()) {
         ctx.err << "No program card found.\n";

@@ -34,7 +34,9 @@ int identify(Context& ctx) {
     Programmer& p = ctx.programmer();
     const bool rune = p.state.CurrentFamily == ServoFamily::Rune;
     const auto& w = p.window;
-    const auto field = [](const Label& label, const char* prefix) { return terminalText(afterPrefix(label.text(), prefix)); };
+    const auto field = [](const Label& label, const char* prefix) {
+        return terminalText(afterPrefix(label.text(), prefix));
+    };
     ctx.out << "family: " << familyName(p.state.CurrentFamily) << "\n"
             << "name: " << field(rune ? w.cxlbl5 : w.cxlblServoName, text::kServoNamePrefix) << "\n"
             << "date: " << field(rune ? w.cxlbl6 : w.cxlblManuf, text::kManufacturePrefix) << "\n"
@@ -139,8 +141,9 @@ int defaults(Context& ctx) {
     p.parameters.RestoreDefaults();
     p.log.onLogMessage = std::move(echo);
     if (!answered) {
-        ctx.err << (p.state.AdapterConnected ? "Not sent: the card did not answer the last poll of the servo.\n"
-                                             : "Not sent: the program card is gone.\n");
+        ctx.err << (p.state.AdapterConnected
+                        ? "Not sent: the card did not answer the last poll of the servo.\n"
+                        : "Not sent: the program card is gone.\n");
         return kFailed;
     }
     return ctx.errorLogged() ? kFailed : kDone;

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class CliOutcomeTest : public ::testing::Test {
-protected:
+  protected:
     CliOutcomeTest()
         : dir_(fs::temp_directory_path() / ("servoprog-cli-outcome-" + std::to_string(::getpid()))) {
         fs::create_directories(dir_);
@@ -32,7 +32,7 @@ protected:
         return text(trace).find(" W " + prefix + " ") != std::string::npos;
     }
 
-private:
+  private:
     fs::path dir_;
 };
 
@@ -41,8 +41,15 @@ TEST_F(CliOutcomeTest, NoCardIsNamedByEveryServoCommand) {
     const std::string block = file("b.svo");
     std::ofstream(block, std::ios::binary) << std::string(95, '\0');
     const std::vector<std::vector<std::string>> commands = {
-        {"read"}, {"read", "--json"}, {"write"}, {"write", "--set", "travel_left=80"},
-        {"write", "--from", block}, {"identify"}, {"defaults"}, {"defaults", "--force"}, {"connect"},
+        {"read"},
+        {"read", "--json"},
+        {"write"},
+        {"write", "--set", "travel_left=80"},
+        {"write", "--from", block},
+        {"identify"},
+        {"defaults"},
+        {"defaults", "--force"},
+        {"connect"},
     };
     for (const auto& command : commands) {
         SCOPED_TRACE(command[0] + (command.size() > 1 ? " " + command[1] : ""));
@@ -109,12 +116,13 @@ TEST(TerminalText, ControlCharactersAreEscapedAndTextStays) {
         {"a\tb\nc\rd", "a\\x09b\\x0ac\\x0dd"},
         {std::string("\0X", 2), "\\x00X"},
         {"\x07\x08\x7f", "\\x07\\x08\\x7f"},
-        {"n\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "n\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},  // UTF-8 stays
-        {"\xC2\x9B" "31m", "\\xc2\\x9b31m"},     // C1 CSI in UTF-8
-        {"\x9B" "31m", "\\x9b31m"},              // a lone C1 byte
-        {"\xC3", "\\xc3"},                       // cut-off sequence
-        {"\xC0\xAF", "\\xc0\\xaf"},              // overlong
-        {"\xED\xA0\x80", "\\xed\\xa0\\x80"},     // surrogate
+        {"n\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",
+         "n\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},  // UTF-8 stays
+        {std::string("\xC2\x9B") + "31m", "\\xc2\\x9b31m"},  // C1 CSI in UTF-8
+        {std::string("\x9B") + "31m", "\\x9b31m"},           // a lone C1 byte
+        {"\xC3", "\\xc3"},                             // cut-off sequence
+        {"\xC0\xAF", "\\xc0\\xaf"},                    // overlong
+        {"\xED\xA0\x80", "\\xed\\xa0\\x80"},           // surrogate
         {"\xF4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},  // beyond U+10FFFF
         {"<h1>BIG", "<h1>BIG"},
         {"C:\\x", "C:\\x"},
@@ -137,7 +145,7 @@ TEST_F(CliOutcomeTest, DeviceStringsReachTheTerminalEscaped) {
         {"pavo,name=<h1>BIG", {"identify"}, "name: <h1>BIG\n"},
         {"none,product=Card\x1b[31m", {"connect"}, "Info:Card\\x1b[31m\n"},
         {"none,product=Card\x1b[31m", {"adapters"}, "\"Card\\x1b[31m\""},
-        {"pavo,product=P\x9b" "2J", {"read"}, "Info:P\\x9b2J\n"},
+        {std::string("pavo,product=P\x9b") + "2J", {"read"}, "Info:P\\x9b2J\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(servoprog::cli::terminalText(c.setup));

@@ -267,9 +267,9 @@ TEST_F(BackupStoreTest, TheNewest50OfTheServoStayAndOtherServosAreNotTouched) {
 TEST_F(BackupStoreTest, TheBackupJustWrittenIsNeverPrunedWhateverTheOthersClaim) {
     struct Case {
         const char* what;
-        std::size_t stale;      // backups of the servo already in the folder
-        bool laterNames;        // their names carry a later date
-        bool laterFileTimes;    // their files carry a later modification time (same second in the name)
+        std::size_t stale;    // backups of the servo already in the folder
+        bool laterNames;      // their names carry a later date
+        bool laterFileTimes;  // their files carry a later modification time (same second in the name)
     };
     const Case cases[] = {
         {"50 names dated in the future", 50, true, false},
@@ -286,12 +286,14 @@ TEST_F(BackupStoreTest, TheBackupJustWrittenIsNeverPrunedWhateverTheOthersClaim)
         for (int i = 0; i < static_cast<int>(c.stale); ++i) {
             char name[64];
             if (c.laterNames)  // one a day from 2031-01-01 on
-                std::snprintf(name, sizeof name, "PAVO-S1_2031-%02d-%02d_10-00-00.svo", 1 + i / 28, 1 + i % 28);
+                std::snprintf(name, sizeof name, "PAVO-S1_2031-%02d-%02d_10-00-00.svo", 1 + i / 28,
+                              1 + i % 28);
             else  // the second of the write to come, numbers 2, 3, ...
                 std::snprintf(name, sizeof name, "PAVO-S1_2026-03-01_10-00-07_%d.svo", i + 2);
             writeBytes((store() / name).string(), Bytes(95, 1));
             if (c.laterFileTimes)
-                fs::last_write_time(store() / name, fs::file_time_type::clock::now() + std::chrono::hours(24 * 365 + i));
+                fs::last_write_time(store() / name,
+                                    fs::file_time_type::clock::now() + std::chrono::hours(24 * 365 + i));
             stale.push_back(name);
         }
         Backups backups(store());

@@ -51,7 +51,8 @@ class UneditedTimesTest : public EditorTest {
         family(f.family);
         EXPECT_TRUE(encodeForFamily(editor, f.family, b.data(), b.size()));
         std::array<int, 3> out{};
-        for (int i = 0; i < 3; ++i) out[static_cast<std::size_t>(i)] = b[static_cast<std::size_t>(f.at[static_cast<std::size_t>(i)])];
+        for (int i = 0; i < 3; ++i)
+            out[static_cast<std::size_t>(i)] = b[static_cast<std::size_t>(f.at[static_cast<std::size_t>(i)])];
         return out;
     }
 };
@@ -82,9 +83,9 @@ TEST_F(UneditedTimesTest, ValuesTheUserSetsEncodeByTheRule) {
     struct Case {
         const char* what;
         const FamilyTimes& f;
-        std::uint8_t decoded;    // level 1 time byte decoded first
-        std::vector<double> set; // values set on edtL1Time in turn, after the decode
-        int expected;            // level 1 time byte encoded
+        std::uint8_t decoded;     // level 1 time byte decoded first
+        std::vector<double> set;  // values set on edtL1Time in turn, after the decode
+        int expected;             // level 1 time byte encoded
     };
     const Case cases[] = {
         {"Pavo, 1.5 s typed", pavo, 103, {1.5}, 14},
@@ -92,7 +93,10 @@ TEST_F(UneditedTimesTest, ValuesTheUserSetsEncodeByTheRule) {
         {"Pavo, 10.5 s typed over 10.506 s", pavo, 103, {10.5}, timeToByte(TimeRule::Pavo, 10.5)},
         {"Pavo, the decoded value set again", pavo, 103, {timeFromByte(TimeRule::Pavo, 103)}, 103},
         {"Pavo, changed and changed back", pavo, 103, {2.0, timeFromByte(TimeRule::Pavo, 103)}, 103},
-        {"Pavo, the byte's own value typed on another byte", pavo, 99, {timeFromByte(TimeRule::Pavo, 103)},
+        {"Pavo, the byte's own value typed on another byte",
+         pavo,
+         99,
+         {timeFromByte(TimeRule::Pavo, 103)},
          timeToByte(TimeRule::Pavo, timeFromByte(TimeRule::Pavo, 103))},
         {"Quill, 16.3 s typed over byte 212", quill, 212, {16.3}, timeToByte(TimeRule::Quill, 16.3)},
         {"Pavo, a value above the maximum typed", pavo, 103, {30.0}, 250},
@@ -141,14 +145,17 @@ TEST_F(UneditedWriteTest, RepeatedReadAndWriteLeaveTheServosTimesAlone) {
         SCOPED_TRACE(c.setup);
         start(c.setup);
         auto& memory = simulation->servo()->memory();
-        for (int i = 0; i < 3; ++i) memory[static_cast<std::size_t>(c.at[i])] = c.times[static_cast<std::size_t>(i)];
+        for (int i = 0; i < 3; ++i)
+            memory[static_cast<std::size_t>(c.at[i])] = c.times[static_cast<std::size_t>(i)];
         const auto before = memory;
         connect();
         for (int round = 0; round < 3; ++round) {
-            ASSERT_TRUE(clock.runUntil([this] { return !program->tmr2->enabled() && !program->state.PollBusy; }, 2000));
+            ASSERT_TRUE(clock.runUntil(
+                [this] { return !program->tmr2->enabled() && !program->state.PollBusy; }, 2000));
             program->parameters.ReadParameters();
             ASSERT_EQ(logged.back(), "Success read parameter!");
-            ASSERT_TRUE(clock.runUntil([this] { return !program->tmr2->enabled() && !program->state.PollBusy; }, 2000));
+            ASSERT_TRUE(clock.runUntil(
+                [this] { return !program->tmr2->enabled() && !program->state.PollBusy; }, 2000));
             program->parameters.WriteParameters();
             ASSERT_EQ(logged.back(), "Success write parameter!");
             for (int i = 0; i < 3; ++i)

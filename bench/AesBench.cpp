@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "core/Keys.h"
-#include "firmware/Aes.h"
+#include "crypto/Aes.h"
 
 using namespace servoprog;
 

@@ -14,7 +14,7 @@ using namespace servoprog;
 namespace {
 
 struct Bench {
-    Bench() : sim(clock, "none,adapter=stm32") { sim.program->tmr1->setEnabled(false); }
+    Bench() : sim(clock, "none,adapter=stm32") { sim.program->poll.pause(); }
     VirtualClock clock;
     bench::SimulatedProgram sim;
     Programmer* program = sim.program.get();

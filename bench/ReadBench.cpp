@@ -21,8 +21,8 @@ int main() {
     constexpr double kFloorMs = 25 + 70 + 2 * 25 + 3 * 1;
     std::vector<double> runs;
     for (int i = 0; i < 15; ++i) {
-        clock.runUntil([&] { return !p.tmr2->enabled() && !p.state.PollBusy; }, 2000);
-        p.tmr1->setEnabled(false);
+        clock.runUntil([&] { return !p.poll.transferPauseRunning() && !p.state.PollBusy; }, 2000);
+        p.poll.pause();
         const auto t0 = std::chrono::steady_clock::now();
         p.parameters.ReadParameters();
         const auto t1 = std::chrono::steady_clock::now();

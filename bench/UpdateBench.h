@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "firmware/Aes.h"
+#include "crypto/Aes.h"
 #include "firmware/FirmwareFiles.h"
 #include "platform/LoopClock.h"
 

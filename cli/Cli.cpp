@@ -41,10 +41,7 @@ bool CliUserPorts::confirmFirmwareModel(const std::string& text) {
     return answerYes;
 }
 
-bool isFailureLine(const std::string& line) {
-    return line.find("Error") != std::string::npos || line.find("ERROR") != std::string::npos ||
-           line.rfind("Incorrect", 0) == 0;
-}
+int exitCodeFor(const Outcome& outcome) { return outcome.ok() ? kDone : kFailed; }
 
 Context::Context(const Options& opts, std::ostream& o, std::ostream& e)
     : options(opts), out(o), err(e), ports_(e) {
@@ -78,10 +75,18 @@ Context::~Context() {
 }
 
 void Context::echoLog() {
-    programmer_->log.onLogMessage = [this](std::string_view line) {
+    MessageLog& log = programmer_->log;
+    log.onLogMessage = [this, &log](std::string_view line) {
+        if (log.loggingProgress()) return;  // told as a percentage below
         out << terminalText(line) << "\n";  // lines can carry the card's and the servo's strings
         out.flush();
-        if (isFailureLine(std::string(line))) errorLogged_ = true;
+    };
+    // A terminal gets a line per ten percent of a long flow.
+    programmer_->context.onProgress = [this](int percent) {
+        if (percent / 10 == lastTenPercent_) return;
+        lastTenPercent_ = percent / 10;
+        out << percent << "%\n";
+        out.flush();
     };
 }
 
@@ -96,7 +101,7 @@ bool Context::waitForServo(double ms) {
 
 void Context::waitUntilReady() {
     Programmer& p = *programmer_;
-    clock_->runUntil([&p] { return !p.tmr2->enabled() && !p.state.PollBusy; }, 2000);
+    clock_->runUntil([&p] { return !p.poll.transferPauseRunning() && !p.state.PollBusy; }, 2000);
 }
 
 bool Context::waitForFamily() {

@@ -86,9 +86,8 @@ public:
     bool waitForFamily();
     // Runs the event loop for ms milliseconds.
     void run(double ms) { clock_->runFor(ms); }
-    // True once a message log line reported a failure.
-    bool errorLogged() const { return errorLogged_; }
-    // Prints every message log line from now on (the CLI's view of the log).
+    // Prints every message log line from now on (the CLI's view of the log), progress lines
+    // ("37%") as one line per ten percent.
     void echoLog();
 
 private:
@@ -99,7 +98,7 @@ private:
     CliUserPorts ports_;
     std::unique_ptr<Programmer> programmer_;
     std::unique_ptr<TraceFile> traceFile_;  // after the program: it goes first
-    bool errorLogged_ = false;
+    int lastTenPercent_ = -1;
 };
 
 struct Command {
@@ -122,8 +121,8 @@ std::vector<const std::vector<Command>*> commandGroups();
 // Writes servo-flash.bin and card-flash.bin (64 KiB each) of the simulation into dir.
 bool dumpSimulatedFlash(sim::Simulation& simulation, const std::string& dir, std::string& error);
 
-// Is this log line a failure report?
-bool isFailureLine(const std::string& line);
+// The exit code for how a flow ended: 0 when it did what it was asked, 1 otherwise.
+int exitCodeFor(const Outcome& outcome);
 
 // Parses the command line; returns kDone, or kUsage with a message in `error`.
 int parseOptions(int argc, char** argv, Options& out, std::string& error);

@@ -2,8 +2,6 @@
 // decode and encode of raw parameter blocks.
 
 #include <cstdio>
-#include <string_view>
-#include <utility>
 
 #include "cli/Cli.h"
 #include "cli/CliArgs.h"
@@ -53,9 +51,7 @@ bool readServo(Context& ctx) {
     }
     ctx.waitForServo();
     ctx.waitUntilReady();
-    p.parameters.ReadParameters();
-    return !ctx.errorLogged() && !p.parameters.lastReadBlock().empty() &&
-           p.state.CurrentFamily != ServoFamily::None;
+    return p.parameters.ReadParameters().ok();
 }
 
 int read(Context& ctx) {
@@ -93,7 +89,7 @@ int write(Context& ctx) {
     if (const std::string* from = a.value("--from")) {
         if (!ctx.waitForFamily()) return kFailed;
         ctx.ports().openFiles = {*from};
-        if (p.parameterFile.imgOpenClick() != FileOutcome::Done) return kFailed;
+        if (!p.parameterFile.imgOpenClick().ok()) return kFailed;
     } else if (!readServo(ctx)) {
         return kFailed;
     }
@@ -104,8 +100,7 @@ int write(Context& ctx) {
         }
     }
     ctx.waitUntilReady();
-    p.parameters.WriteParameters();
-    return ctx.errorLogged() ? kFailed : kDone;
+    return exitCodeFor(p.parameters.WriteParameters());
 }
 
 // defaults [--force]: the Default button's flow. The window disables that button once a servo's
@@ -131,22 +126,12 @@ int defaults(Context& ctx) {
                 << " servo's were). Give --force to send the factory reset anyway.\n";
         return kFailed;
     }
-    // The flow logs one of its two lines when it asked the servo, and nothing when it did not.
-    bool answered = false;
-    auto echo = std::move(p.log.onLogMessage);
-    p.log.onLogMessage = [&](std::string_view line) {
-        if (echo) echo(line);
-        if (line == text::kSuccessDefault || line == text::kErrorDefault) answered = true;
-    };
-    p.parameters.RestoreDefaults();
-    p.log.onLogMessage = std::move(echo);
-    if (!answered) {
+    const Outcome outcome = p.parameters.RestoreDefaults();
+    if (outcome == Outcome::Kind::Refused)  // the flow asked nothing and logged nothing
         ctx.err << (p.state.AdapterConnected
                         ? "Not sent: the card did not answer the last poll of the servo.\n"
                         : "Not sent: the program card is gone.\n");
-        return kFailed;
-    }
-    return ctx.errorLogged() ? kFailed : kDone;
+    return exitCodeFor(outcome);
 }
 
 // decode/encode: the block file and the family's block size.
@@ -185,7 +170,7 @@ void decodeIntoEditor(Programmer& p, ServoFamily family, const std::vector<std::
     if (family == ServoFamily::Rune)
         p.state.ProducedSinceMay2020 = false;
     else if (family != ServoFamily::Orin)
-        p.poll.CheckProductionDate(block.data());
+        p.identification.CheckProductionDate(block.data());
     std::vector<std::uint8_t> copy = block;
     copy.resize(kParamBlockSize, 0);
     decodeForFamily(p.editor, family, copy.data(), copy.size());

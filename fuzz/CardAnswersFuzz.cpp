@@ -23,7 +23,7 @@
 #include "core/Keys.h"
 #include "core/MainWindowModel.h"
 #include "files/SealedConfig.h"
-#include "firmware/Aes.h"
+#include "crypto/Aes.h"
 #include "firmware/FirmwareFiles.h"
 #include "firmware/FirmwareImage.h"
 #include "platform/LoopClock.h"

@@ -10,7 +10,7 @@
 
 #include "FuzzSupport.h"
 #include "core/Keys.h"
-#include "firmware/Aes.h"
+#include "crypto/Aes.h"
 #include "firmware/BootProtocol.h"
 #include "firmware/FirmwareFiles.h"
 #include "firmware/FirmwareImage.h"

@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::uint8_t* file = data + 1;
     const std::size_t fileSize = size - 1;
-    const FileOutcome outcome = files.openContent(file, fileSize);
+    const Outcome outcome = files.openContent(file, fileSize);
     if (outcome != FileOutcome::Done) {
         check(outcome == FileOutcome::Refused && log.visibleLines().size() == 1);
         return 0;

@@ -11,7 +11,7 @@
 
 #include "FuzzSupport.h"
 #include "core/Keys.h"
-#include "firmware/Aes.h"
+#include "crypto/Aes.h"
 #include "firmware/FirmwareFiles.h"
 
 using namespace servoprog;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "firmware/Aes.h"
+#include "crypto/Aes.h"
 
 using namespace servoprog;
 using fuzz::check;

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "link/Hid.h"
-#include "platform/Clock.h"
+#include "ports/Hid.h"
+#include "ports/Clock.h"
 #include "sim/SimDevice.h"
 
 namespace servoprog::sim {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "link/Hid.h"
-#include "platform/Clock.h"
+#include "ports/Hid.h"
+#include "ports/Clock.h"
 
 namespace servoprog::sim {
 

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "link/Hid.h"
+#include "ports/Hid.h"
 
 namespace servoprog::sim {
 

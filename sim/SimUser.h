@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "core/UserPorts.h"
+#include "ports/UserPorts.h"
 
 namespace servoprog::sim {
 

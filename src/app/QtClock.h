@@ -6,7 +6,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 
-#include "platform/Clock.h"
+#include "ports/Clock.h"
 
 namespace servoprog::app {
 

@@ -8,8 +8,8 @@
 #include <QMessageBox>
 #include <QUrl>
 
-#include "app/TForm1.h"
-#include "app/TForm2.h"
+#include "app/FirmwareModelDialog.h"
+#include "app/MainWindow.h"
 #include "core/MainWindowModel.h"
 
 namespace servoprog::app {
@@ -49,16 +49,16 @@ std::optional<std::string> runFileDialog(QWidget* parent, const char* filterList
 
 }  // namespace
 
-void QtUserPorts::setMainWindow(TForm1* form1) {
-    form1_ = form1;
+void QtUserPorts::setMainWindow(TForm1* window) {
+    mainWindow_ = window;
 }
 
-void QtUserPorts::setFirmwareModelDialog(TForm2* form2) {
-    form2_ = form2;
+void QtUserPorts::setFirmwareModelDialog(TForm2* dialog) {
+    firmwareModelDialog_ = dialog;
 }
 
 QWidget* QtUserPorts::parentWindow() const {
-    return form1_.data();
+    return mainWindow_.data();
 }
 
 std::optional<std::string> QtUserPorts::chooseOpenFile(int filterEntry) {
@@ -93,12 +93,12 @@ void QtUserPorts::openDocument(const std::string& address) {
 }
 
 void QtUserPorts::repaintNow() {
-    if (form1_) form1_->repaintNow();
+    if (mainWindow_) mainWindow_->repaintNow();
 }
 
 bool QtUserPorts::confirmFirmwareModel(const std::string& text) {
-    if (!form2_) return false;
-    return form2_->ask(QString::fromStdString(text));
+    if (!firmwareModelDialog_) return false;
+    return firmwareModelDialog_->ask(QString::fromStdString(text));
 }
 
 }  // namespace servoprog::app

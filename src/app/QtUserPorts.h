@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QStringList>
 
-#include "core/UserPorts.h"
+#include "ports/UserPorts.h"
 
 class QWidget;
 
@@ -22,8 +22,8 @@ QStringList nameFilters(const char* filterList);
 class QtUserPorts final : public UserPorts {
   public:
     // The windows are created after the program: they are handed over once they exist.
-    void setMainWindow(TForm1* form1);
-    void setFirmwareModelDialog(TForm2* form2);
+    void setMainWindow(TForm1* window);
+    void setFirmwareModelDialog(TForm2* dialog);
 
     std::optional<std::string> chooseOpenFile(int filterEntry) override;  // dlgOpen1
     std::optional<std::string> chooseSaveFile(int filterEntry) override;  // dlgSave1
@@ -37,8 +37,8 @@ class QtUserPorts final : public UserPorts {
   private:
     QWidget* parentWindow() const;
 
-    QPointer<TForm1> form1_;
-    QPointer<TForm2> form2_;
+    QPointer<TForm1> mainWindow_;
+    QPointer<TForm2> firmwareModelDialog_;
 };
 
 }  // namespace servoprog::app

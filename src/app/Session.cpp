@@ -5,41 +5,41 @@
 #include <QFileInfo>
 #include <stdexcept>
 
+#include "app/FirmwareModelDialog.h"
+#include "app/MainWindow.h"
+#include "app/PowerTuningDialog.h"
+#include "app/SignalGeneratorWindow.h"
 #include "app/SimulatorWindow.h"
-#include "app/TForm1.h"
-#include "app/TForm2.h"
-#include "app/TForm3.h"
-#include "app/TForm4.h"
 #include "link/HidapiController.h"
 
 namespace servoprog::app {
 
 Session::Session(const AppOptions& options) {
-    HidController* jv1 = nullptr;
+    HidController* hid = nullptr;
     if (options.simulate) {
         simulation_ = std::make_unique<sim::Simulation>(clock_, *options.simulate);
-        jv1 = &simulation_->bus();
+        hid = &simulation_->bus();
     } else {
         usb_ = std::make_unique<HidapiController>(clock_);
-        jv1 = usb_.get();
+        hid = usb_.get();
     }
-    program_ = std::make_unique<Programmer>(clock_, *jv1, ports_);
+    program_ = std::make_unique<Programmer>(clock_, *hid, ports_);
     std::string error;
     if (!loadKeySettings(options.common.keysFile, program_->keys, error)) throw std::runtime_error(error);
     program_->documentationRoot = documentationFolder();
     if (simulation_) program_->backups.setFolder(simulatedBackupFolder());  // apart from real servos'
     if (options.common.traceFile) trace_ = std::make_unique<TraceFile>(*options.common.traceFile, *program_);
 
-    form1_ = std::make_unique<TForm1>(*program_);
-    ports_.setMainWindow(form1_.get());
-    form2_ = std::make_unique<TForm2>(program_->window, form1_.get());
-    ports_.setFirmwareModelDialog(form2_.get());
-    form3_ = std::make_unique<TForm3>(program_->powerTuning);
-    form4_ = std::make_unique<TForm4>(program_->window.Form4, program_->signalGenerator);
+    mainWindow_ = std::make_unique<TForm1>(*program_);
+    ports_.setMainWindow(mainWindow_.get());
+    firmwareModelDialog_ = std::make_unique<TForm2>(program_->window, mainWindow_.get());
+    ports_.setFirmwareModelDialog(firmwareModelDialog_.get());
+    powerTuningDialog_ = std::make_unique<TForm3>(program_->powerTuning);
+    signalGeneratorWindow_ = std::make_unique<TForm4>(program_->window.Form4, program_->signalGenerator);
 
     if (simulation_) {
         simulatorWindow_ = std::make_unique<SimulatorWindow>(*simulation_);
-        simulatorWindow_->placeBeside(*form1_);
+        simulatorWindow_->placeBeside(*mainWindow_);
         simulatorWindow_->show();
     }
 }
@@ -49,10 +49,10 @@ Session::~Session() {
     simulatorWindow_.reset();
     ports_.setFirmwareModelDialog(nullptr);
     ports_.setMainWindow(nullptr);
-    form4_.reset();
-    form3_.reset();
-    form2_.reset();
-    form1_.reset();
+    signalGeneratorWindow_.reset();
+    powerTuningDialog_.reset();
+    firmwareModelDialog_.reset();
+    mainWindow_.reset();
     trace_.reset();
     program_.reset();
 }

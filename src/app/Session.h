@@ -35,10 +35,10 @@ class Session {
     QtUserPorts& ports() { return ports_; }
     sim::Simulation* simulation() { return simulation_.get(); }  // null on real USB
 
-    TForm1& form1() { return *form1_; }
-    TForm2& form2() { return *form2_; }
-    TForm3& form3() { return *form3_; }
-    TForm4& form4() { return *form4_; }
+    TForm1& mainWindow() { return *mainWindow_; }
+    TForm2& firmwareModelDialog() { return *firmwareModelDialog_; }
+    TForm3& powerTuningDialog() { return *powerTuningDialog_; }
+    TForm4& signalGeneratorWindow() { return *signalGeneratorWindow_; }
     // The simulator's control window, beside the main window (null on real USB).
     SimulatorWindow* simulatorWindow() { return simulatorWindow_.get(); }
 
@@ -49,10 +49,10 @@ class Session {
     QtUserPorts ports_;
     std::unique_ptr<Programmer> program_;
     std::unique_ptr<TraceFile> trace_;
-    std::unique_ptr<TForm1> form1_;
-    std::unique_ptr<TForm2> form2_;
-    std::unique_ptr<TForm3> form3_;
-    std::unique_ptr<TForm4> form4_;
+    std::unique_ptr<TForm1> mainWindow_;
+    std::unique_ptr<TForm2> firmwareModelDialog_;
+    std::unique_ptr<TForm3> powerTuningDialog_;
+    std::unique_ptr<TForm4> signalGeneratorWindow_;
     std::unique_ptr<SimulatorWindow> simulatorWindow_;
 };
 

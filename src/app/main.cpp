@@ -5,14 +5,14 @@
 
 #include "app/AppOptions.h"
 #include "app/Application.h"
+#include "app/FirmwareModelDialog.h"
+#include "app/MainWindow.h"
+#include "app/PowerTuningDialog.h"
 #include "app/Screenshot.h"
 #include "app/Session.h"
+#include "app/SignalGeneratorWindow.h"
 #include "app/SimulatorWindow.h"
 #include "app/SingleInstance.h"
-#include "app/TForm1.h"
-#include "app/TForm2.h"
-#include "app/TForm3.h"
-#include "app/TForm4.h"
 
 using namespace servoprog::app;
 
@@ -44,14 +44,15 @@ int main(int argc, char** argv) {
     // An exception escaping start-up is shown, and the program ends.
     try {
         Session session(options);
-        QObject::connect(&session.form1(), &TForm1::closed, &app, &QCoreApplication::quit);
+        QObject::connect(&session.mainWindow(), &TForm1::closed, &app, &QCoreApplication::quit);
         if (guard)
-            QObject::connect(guard.get(), &SingleInstance::activationRequested, &session.form1(),
-                             [&session] { bringToFront(&session.form1()); });
+            QObject::connect(guard.get(), &SingleInstance::activationRequested, &session.mainWindow(),
+                             [&session] { bringToFront(&session.mainWindow()); });
         if (options.screenshot)
-            scheduleScreenshot({&session.form1(), &session.form2(), &session.form3(), &session.form4(),
-                                session.simulatorWindow()},
-                               QString::fromStdString(*options.screenshot), options.screenshotDelayMs);
+            scheduleScreenshot(
+                {&session.mainWindow(), &session.firmwareModelDialog(), &session.powerTuningDialog(),
+                 &session.signalGeneratorWindow(), session.simulatorWindow()},
+                QString::fromStdString(*options.screenshot), options.screenshotDelayMs);
         return app.exec();
     } catch (const std::exception& e) {
         std::cerr << "servoprog: " << e.what() << "\n";  // for scripts, which see no box

@@ -32,6 +32,23 @@ void MainWindowModel::resetIdentityCaptions() {
     cxlbl7.setText(text::kFirmwarePrefix);
 }
 
+MainWindowModel::IdentityCaptions MainWindowModel::identityCaptions(int page) {
+    if (page == kPageFour) return {cxlbl5, cxlbl6, cxlbl7};
+    return {cxlblServoName, cxlblManuf, cxlblFirm};
+}
+
+void MainWindowModel::showServoName(int page, const std::string& name) {
+    identityCaptions(page).name.setText(text::kServoNamePrefix + name);
+}
+
+void MainWindowModel::showProductionDate(int page, const std::string& date) {
+    identityCaptions(page).date.setText(text::kManufacturePrefix + date);
+}
+
+void MainWindowModel::showFirmware(int page, const std::string& version) {
+    identityCaptions(page).firmware.setText(text::kFirmwarePrefix + version);
+}
+
 void MainWindowModel::layOutToolbar() {
     Button* order[7] = {&vgcrnrbtnCornerButton1, &vgcrnrbtnCornerButton2, &vgcrnrbtnCornerButton3,
                         &vgcrnrbtnCornerButton4, &vgcrnrbtnCornerButton5, &vgcrnrbtnCornerButton9,

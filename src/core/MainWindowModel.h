@@ -63,6 +63,10 @@ private:
     int page_ = 1;
 };
 
+// The parameter pages of cxpgcntrl1 that are ever shown.
+inline constexpr int kPageOne = 1;   // cxtbsht1: Orin, Pavo, Quill
+inline constexpr int kPageFour = 4;  // cxtbsht4: Rune
+
 struct MainWindowModel {
     MainWindowModel();
 
@@ -106,6 +110,18 @@ struct MainWindowModel {
     };
     // The toolbar as laid out by FormCreate (empty until then).
     std::array<ToolbarSlot, 7> toolbar{};
+
+    // The three identity captions of a parameter page: page four (Rune) has its own copies.
+    struct IdentityCaptions {
+        Label& name;      // "Servo Name: ..."
+        Label& date;      // "Manufacture: ..."
+        Label& firmware;  // "Firmware: ..."
+    };
+    IdentityCaptions identityCaptions(int page);
+    // Each caption shows its prefix followed directly by the value.
+    void showServoName(int page, const std::string& name);
+    void showProductionDate(int page, const std::string& date);
+    void showFirmware(int page, const std::string& version);
 
     // Shows the icon of the link state at 16,692 and hides the other.
     void ShowLinkState(bool connected);

@@ -9,6 +9,12 @@ void MessageLog::LogMessage(std::string_view text) {
     changed(Change::Appended);
 }
 
+void MessageLog::LogProgress(std::string_view text) {
+    loggingProgress_ = true;
+    LogMessage(text);
+    loggingProgress_ = false;
+}
+
 void MessageLog::ClearLog() {
     hidden_.clear();
     visible_.clear();

@@ -16,6 +16,10 @@ public:
 
     // Appends the text as one new line to both lists. Never fails, never clears.
     void LogMessage(std::string_view text);
+    // The same for a progress line of a long flow ("37%"); listeners can tell it from the
+    // others by loggingProgress() while they are told of it.
+    void LogProgress(std::string_view text);
+    bool loggingProgress() const { return loggingProgress_; }
     // Empties both lists.
     void ClearLog();
     // Empties the visible list alone (progress displays).
@@ -44,6 +48,7 @@ private:
     }
     std::vector<std::string> visible_;
     std::vector<std::string> hidden_;
+    bool loggingProgress_ = false;
 };
 
 }  // namespace servoprog

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/Types.h"
-#include "link/Hid.h"
+#include "ports/Hid.h"
 
 namespace servoprog {
 

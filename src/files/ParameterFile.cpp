@@ -7,6 +7,7 @@
 #include "core/MainWindowModel.h"
 #include "files/SafeFile.h"
 #include "params/Editor.h"
+#include "params/Families.h"
 #include "params/ParamCodecs.h"
 
 namespace servoprog {
@@ -25,32 +26,33 @@ bool hasEditor(ServoFamily family) {
 }  // namespace
 
 std::size_t parameterFileSize(ServoFamily family) {
-    return family == ServoFamily::Orin ? kOrinBlockSize : kParamBlockSize;
+    const FamilyFacts* f = familyFacts(family);
+    return f ? f->fileSize : kParamBlockSize;
 }
 
 ParameterFile::ParameterFile(ProgramState& state, Editor& editor, MessageLog& log, UserPorts& user)
     : state_(state), editor_(editor), log_(log), user_(user) {}
 
-FileOutcome ParameterFile::imgOpenClick() {
+Outcome ParameterFile::imgOpenClick() {
     const auto path = user_.chooseOpenFile(filter::kParameterFile);
-    if (!path) return FileOutcome::Cancelled;
+    if (!path) return Outcome::cancelled();
     // One byte more than the largest layout tells a file of the right size from a longer one.
     std::vector<std::uint8_t> head;
     std::string error;
     if (!readFileHead(*path, kParamBlockSize + 1, head, error)) {
         user_.showError(text::kFileErrorCaption, error);
-        return FileOutcome::Failed;
+        return Outcome::failed(error);
     }
     return openContent(head.data(), head.size());
 }
 
-FileOutcome ParameterFile::openContent(const std::uint8_t* data, std::size_t size) {
+Outcome ParameterFile::openContent(const std::uint8_t* data, std::size_t size) {
     // The family is read after the dialog: a poll during the dialog decides the layout.
     const ServoFamily family = state_.CurrentFamily;
     const std::size_t expected = parameterFileSize(family);
     if (size != expected) {
         log_.LogMessage(text::kIncorrectParameterFile);
-        return FileOutcome::Refused;
+        return Outcome::refused(text::kIncorrectParameterFile);
     }
     auto& block = state_.ParamBlock;
     std::copy(data, data + expected, block.begin());
@@ -59,30 +61,30 @@ FileOutcome ParameterFile::openContent(const std::uint8_t* data, std::size_t siz
     if ((family == ServoFamily::Pavo && hasQuillMark(block.data())) ||
         (family == ServoFamily::Quill && !hasQuillMark(block.data()))) {
         log_.LogMessage(text::kIncorrectParameterFile);
-        return FileOutcome::Refused;
+        return Outcome::refused(text::kIncorrectParameterFile);
     }
     if (hasEditor(family)) decodeForFamily(editor_, family, block.data(), block.size());
-    return FileOutcome::Done;
+    return Outcome::done();
 }
 
-FileOutcome ParameterFile::imgSaveClick() {
-    if (beforeSave && !beforeSave()) return FileOutcome::Cancelled;
+Outcome ParameterFile::imgSaveClick() {
+    if (beforeSave && !beforeSave()) return Outcome::cancelled();
     return SaveParameterFile();
 }
 
-FileOutcome ParameterFile::SaveParameterFile() {
+Outcome ParameterFile::SaveParameterFile() {
     // Without a block the editor knows there is nothing to write: say so rather than leave an
     // empty file, and before the dialog rather than after it.
     if (!hasEditor(state_.CurrentFamily)) {
         log_.LogMessage(text::kNothingToSave);
-        return FileOutcome::Refused;
+        return Outcome::refused(text::kNothingToSave);
     }
     const auto path = user_.chooseSaveFile(filter::kParameterFile);
-    if (!path) return FileOutcome::Cancelled;
+    if (!path) return Outcome::cancelled();
     const ServoFamily family = state_.CurrentFamily;  // the servo may have gone during the dialog
     if (!hasEditor(family)) {
         log_.LogMessage(text::kNothingToSave);
-        return FileOutcome::Refused;
+        return Outcome::refused(text::kNothingToSave);
     }
     // Encoded in a copy: ParamBlock takes the encoder's output only once the file holds it.
     auto block = state_.ParamBlock;
@@ -91,10 +93,10 @@ FileOutcome ParameterFile::SaveParameterFile() {
     std::string error;
     if (!writeFileReplacing(*path, block.data(), parameterFileSize(family), error)) {
         user_.showError(text::kFileErrorCaption, error);
-        return FileOutcome::Failed;
+        return Outcome::failed(error);
     }
     state_.ParamBlock = block;
-    return FileOutcome::Done;
+    return Outcome::done();
 }
 
 }  // namespace servoprog

@@ -14,35 +14,34 @@
 #include <functional>
 
 #include "core/MessageLog.h"
+#include "core/Outcome.h"
 #include "core/ProgramState.h"
-#include "core/UserPorts.h"
+#include "ports/UserPorts.h"
 
 namespace servoprog {
 
 class Editor;
 
-// How a file action ended.
-enum class FileOutcome {
-    Done,       // the file was loaded or written
-    Cancelled,  // the dialog was cancelled, or beforeSave ended the action
-    Refused,    // the file or the state did not fit: one line in the message log says why
-    Failed,     // the file could not be opened, read or written: an error box said so
-};
+// How a file action ended: Done (loaded or written), Cancelled (the dialog was cancelled, or
+// beforeSave ended the action), Refused (the file or the state did not fit: one line in the
+// message log says why), Failed (the file could not be opened, read or written: an error box
+// said so).
+using FileOutcome = Outcome::Kind;
 
 class ParameterFile {
   public:
     ParameterFile(ProgramState& state, Editor& editor, MessageLog& log, UserPorts& user);
 
     // "Open" (imgOpenClick): choose a *.svo file, load it into ParamBlock and show it.
-    FileOutcome imgOpenClick();
+    Outcome imgOpenClick();
     // "Save" (imgSaveClick): beforeSave first, then SaveParameterFile.
-    FileOutcome imgSaveClick();
+    Outcome imgSaveClick();
     // The save proper: choose a *.svo file, encode the editor over ParamBlock and write it.
-    FileOutcome SaveParameterFile();
+    Outcome SaveParameterFile();
 
     // Open's steps after the file was read: `data` is the start of the file, `size` its length
     // (a caller reads at most one byte more than the largest layout, 96).
-    FileOutcome openContent(const std::uint8_t* data, std::size_t size);
+    Outcome openContent(const std::uint8_t* data, std::size_t size);
 
     // Runs at the start of Save (the maintenance keywords); false ends the action there.
     std::function<bool()> beforeSave;

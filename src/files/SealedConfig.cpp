@@ -27,9 +27,9 @@ bool sealConfig(TXAes& aes, const Keys::Key16& key, std::string_view name, const
                          iv.data());
 }
 
-SealedConfig::SealedConfig(ProgramState& state, TXAes& xs1, const Keys& keys, MessageLog& log,
+SealedConfig::SealedConfig(ProgramState& state, TXAes& aes, const Keys& keys, MessageLog& log,
                            UserPorts& user)
-    : state_(state), xs1_(xs1), keys_(keys), log_(log), user_(user) {}
+    : state_(state), aes_(aes), keys_(keys), log_(log), user_(user) {}
 
 SealedLoad SealedConfig::LoadSealedConfig(std::uint8_t* destination) {
     const auto path = user_.chooseOpenFile(filter::kSealedConfig);
@@ -44,7 +44,7 @@ SealedLoad SealedConfig::LoadSealedConfig(std::uint8_t* destination) {
     if (file.size() > kSealedConfigMaxFile) return SealedLoad::Refused;  // silently, as ever
 
     SealedConfigBuffer plain{};
-    unsealConfig(xs1_, keys_.sealedConfigKey, file.data(), file.size(), plain);
+    unsealConfig(aes_, keys_.sealedConfigKey, file.data(), file.size(), plain);
     // The name is compared after the dialog: a poll during the dialog decides it.
     const SealedContent content = parseSealedText(plain.data(), plain.size(), state_.ServoName);
     switch (content.status) {

@@ -15,9 +15,9 @@
 #include "core/Keys.h"
 #include "core/MessageLog.h"
 #include "core/ProgramState.h"
-#include "core/UserPorts.h"
+#include "ports/UserPorts.h"
 #include "files/SealedText.h"
-#include "firmware/Aes.h"
+#include "crypto/Aes.h"
 #include "params/ParameterFlows.h"
 
 namespace servoprog {
@@ -25,7 +25,7 @@ namespace servoprog {
 class SealedConfig {
   public:
     // `keys` is read at every load, so keys loaded later are the ones used.
-    SealedConfig(ProgramState& state, TXAes& xs1, const Keys& keys, MessageLog& log, UserPorts& user);
+    SealedConfig(ProgramState& state, TXAes& aes, const Keys& keys, MessageLog& log, UserPorts& user);
 
     // Lets the user choose a *.svc file, unseals and checks it against ServoName and puts its
     // N bytes at the start of `destination` (95 bytes); the rest stays as it was. Logs "Error
@@ -35,7 +35,7 @@ class SealedConfig {
 
   private:
     ProgramState& state_;
-    TXAes& xs1_;
+    TXAes& aes_;
     const Keys& keys_;
     MessageLog& log_;
     UserPorts& user_;

@@ -10,93 +10,88 @@
 
 namespace servoprog {
 
-AdapterUpdate::AdapterUpdate(ProgramState& state, ReportChannel& channel, HidController& jv1, Clock& clock,
-                             MessageLog& log, MainWindowModel& window, UserPorts& user, TXAes& xs1,
-                             const Keys& keys)
-    : state_(state),
-      channel_(channel),
-      jv1_(jv1),
-      clock_(clock),
-      log_(log),
-      window_(window),
-      user_(user),
-      xs1_(xs1),
-      keys_(keys) {}
+AdapterUpdate::AdapterUpdate(FlowContext& ctx, HidController& hid, TXAes& aes, const Keys& keys)
+    : ctx_(ctx), hid_(hid), aes_(aes), keys_(keys) {}
 
-void AdapterUpdate::imgConnClick() {
-    if (running_ || !state_.AdapterDevice || !state_.AdapterCheckedOut) return;
-    const std::string product = state_.AdapterDevice->productString();
-    if (product.empty() || product.back() != 'u') return;
+Outcome AdapterUpdate::imgConnClick() {
+    const ProgramState& state = ctx_.state;
+    if (running_ || !state.AdapterDevice || !state.AdapterCheckedOut) return Outcome::refused();
+    const std::string product = state.AdapterDevice->productString();
+    if (product.empty() || product.back() != 'u') return Outcome::refused();
     running_ = true;
-    channel_.SendReport(boot::kCardSwitch, nullptr, 0);  // no reply: the card leaves the bus
-    if (findBootDevice()) {
-        log_.LogMessage(text::kBootPrefix + state_.BootDevice->productString());
-        state_.BootDeviceReady = true;
-        UpdateAdapterFirmware();
-    } else {
-        log_.LogMessage(text::kNoUpgradeMode);
-    }
+    ctx_.channel.SendReport(boot::kCardSwitch, nullptr, 0);  // no reply: the card leaves the bus
+    Outcome outcome = updateFoundCard(false);
     running_ = false;
+    return outcome;
 }
 
-void AdapterUpdate::imgNoConnClick() {
-    if (running_ || state_.AdapterCheckedOut) return;
-    if (!log_.visibleContains(text::kForcedUpdateWord)) return;
+Outcome AdapterUpdate::imgNoConnClick() {
+    if (running_ || ctx_.state.AdapterCheckedOut) return Outcome::refused();
+    if (!ctx_.log.visibleContains(text::kForcedUpdateWord)) return Outcome::refused();
     running_ = true;
-    if (findBootDevice()) {
-        log_.LogMessage(text::kBootPrefix + state_.BootDevice->productString());
-        state_.BootDeviceReady = true;
-        state_.ForcedAdapterUpdate = true;
-        UpdateAdapterFirmware();
-        state_.ForcedAdapterUpdate = false;
-    } else {
-        log_.LogMessage(text::kNoUpgradeMode);
-    }
+    Outcome outcome = updateFoundCard(true);
     running_ = false;
+    return outcome;
+}
+
+Outcome AdapterUpdate::updateFoundCard(bool forced) {
+    ProgramState& state = ctx_.state;
+    if (!findBootDevice()) {
+        ctx_.log.LogMessage(text::kNoUpgradeMode);
+        return Outcome::failed(text::kNoUpgradeMode);
+    }
+    ctx_.log.LogMessage(text::kBootPrefix + state.BootDevice->productString());
+    state.BootDeviceReady = true;
+    state.ForcedAdapterUpdate = forced;
+    Outcome outcome = UpdateAdapterFirmware();
+    state.ForcedAdapterUpdate = false;
+    return outcome;
 }
 
 bool AdapterUpdate::findBootDevice() {
     for (int i = 0; i < kSearchTries; ++i) {
         WaitMs(kSearchWaitMs);
-        state_.BootDevice = jv1_.checkOut(kBootVendorId, kCardProductId);
-        if (state_.BootDevice) return true;
+        ctx_.state.BootDevice = hid_.checkOut(kBootVendorId, kCardProductId);
+        if (ctx_.state.BootDevice) return true;
     }
     return false;
 }
 
-void AdapterUpdate::UpdateAdapterFirmware() {
+Outcome AdapterUpdate::UpdateAdapterFirmware() {
     shownPercent_ = -1;
-    runUpdate();
-    window_.firmwareProgress.setVisible(false);
+    Outcome outcome = runUpdate();
+    ctx_.window.firmwareProgress.setVisible(false);
     // Released on every end, so that a second attempt can check the boot device out again.
     releaseBootDevice();
+    return outcome;
 }
 
-void AdapterUpdate::runUpdate() {
-    const auto image = OpenAdapterFirmwareImage(user_, xs1_, keys_);
-    if (!image) return;
+Outcome AdapterUpdate::runUpdate() {
+    const auto image = OpenAdapterFirmwareImage(ctx_.user, aes_, keys_);
+    if (!image) return Outcome::cancelled();  // no file chosen, or none of a card image's size
     std::vector<std::uint16_t> erases;
     int badLine = 0;
-    if (!cardHeaderAccepted(image->header, state_.ForcedAdapterUpdate) ||
+    if (!cardHeaderAccepted(image->header, ctx_.state.ForcedAdapterUpdate) ||
         !cardErasePages(image->header, erases, badLine)) {
-        log_.LogMessage(text::kIncorrectCardImage);
-        return;
+        ctx_.log.LogMessage(text::kIncorrectCardImage);
+        return Outcome::failed(text::kIncorrectCardImage);
     }
-    log_.LogMessage(text::kCardUpdateStart);
-    window_.firmwareProgress.setPercent(0);
-    window_.firmwareProgress.setVisible(true);
+    ctx_.log.LogMessage(text::kCardUpdateStart);
+    ctx_.window.firmwareProgress.setPercent(0);
+    ctx_.window.firmwareProgress.setVisible(true);
     for (std::uint16_t address : erases) {
         if (!SendBootCommand(boot::kCardErase, nullptr, 1, address)) {
-            log_.LogMessage(text::kCardUpdateFailed);
-            return;
+            ctx_.log.LogMessage(text::kCardUpdateFailed);
+            return Outcome::failed(text::kCardUpdateFailed);
         }
     }
     if (!sendBlocks(*image)) {
-        log_.LogMessage(text::kCardUpdateFailed);
-        return;
+        ctx_.log.LogMessage(text::kCardUpdateFailed);
+        return Outcome::failed(text::kCardUpdateFailed);
     }
-    log_.LogMessage(text::kCardUpdateDone);
+    ctx_.log.LogMessage(text::kCardUpdateDone);
     SendBootCommand(boot::kCardEnd, nullptr, boot::kCardPage, 0);
+    return Outcome::done(text::kCardUpdateDone);
 }
 
 bool AdapterUpdate::sendBlocks(const AdapterFirmwareImage& image) {
@@ -113,58 +108,59 @@ bool AdapterUpdate::sendBlocks(const AdapterFirmwareImage& image) {
 }
 
 void AdapterUpdate::showProgress(int percent) {
-    log_.clearVisible();
-    log_.appendVisible(std::to_string(percent) + "%");
-    window_.firmwareProgress.setPercent(percent);
+    ctx_.log.clearVisible();
+    ctx_.log.appendVisible(std::to_string(percent) + "%");
+    ctx_.window.firmwareProgress.setPercent(percent);
     if (percent != shownPercent_) {
         shownPercent_ = percent;
-        user_.repaintNow();
+        ctx_.progress(percent);
+        ctx_.user.repaintNow();
     }
 }
 
 void AdapterUpdate::releaseBootDevice() {
-    if (state_.BootDevice) jv1_.release(state_.BootDevice);
-    state_.BootDevice.reset();
-    state_.BootDeviceReady = false;
+    if (ctx_.state.BootDevice) hid_.release(ctx_.state.BootDevice);
+    ctx_.state.BootDevice.reset();
+    ctx_.state.BootDeviceReady = false;
 }
 
 bool AdapterUpdate::SendBootCommand(std::uint8_t command, const std::uint8_t* data, std::uint16_t length,
                                     std::uint16_t address) {
-    if (!state_.BootDeviceReady || !state_.BootDevice) return false;
-    HidDevice& device = *state_.BootDevice;
-    Report& out = channel_.OutReport;
+    if (!ctx_.state.BootDeviceReady || !ctx_.state.BootDevice) return false;
+    HidDevice& device = *ctx_.state.BootDevice;
+    Report& out = ctx_.channel.OutReport;
     if (command == boot::kCardLoad) {
         unsigned remaining = length, offset = address;
         while (remaining > 0) {
             const unsigned piece = std::min<unsigned>(remaining, boot::kCardPiece);
-            out[0] = 0x04;
+            out[0] = kReportId;
             out[1] = command;
             writeBe16(&out[2], static_cast<std::uint16_t>(piece));
             writeBe16(&out[4], static_cast<std::uint16_t>(offset & 0xFFFF));
             std::memcpy(&out[6], data, piece);
-            if (!channel_.writeReport(device, out)) return false;
-            if (!channel_.readReport(device, channel_.InReport)) return false;
+            if (!ctx_.channel.writeReport(device, out)) return false;
+            if (!ctx_.channel.readReport(device, ctx_.channel.InReport)) return false;
             data += piece;
             offset += piece;
             remaining -= piece;
         }
         return true;
     }
-    out[0] = 0x04;
+    out[0] = kReportId;
     out[1] = command;
     writeBe16(&out[2], length);
     writeBe16(&out[4], address);
-    if (!channel_.writeReport(device, out)) return false;
+    if (!ctx_.channel.writeReport(device, out)) return false;
     if (command == boot::kCardEnd) return true;
-    return channel_.readReport(device, channel_.InReport);
+    return ctx_.channel.readReport(device, ctx_.channel.InReport);
 }
 
 void AdapterUpdate::WaitMs(unsigned ms) {
     // Tick counts wrap; their unsigned difference does not care.
-    const auto start = static_cast<std::uint32_t>(static_cast<std::uint64_t>(clock_.nowMs()));
-    while (static_cast<std::uint32_t>(static_cast<std::uint64_t>(clock_.nowMs())) - start < ms) {
-        clock_.processEvents();
-        clock_.sleepMs(1);
+    const auto start = static_cast<std::uint32_t>(static_cast<std::uint64_t>(ctx_.clock.nowMs()));
+    while (static_cast<std::uint32_t>(static_cast<std::uint64_t>(ctx_.clock.nowMs())) - start < ms) {
+        ctx_.clock.processEvents();
+        ctx_.clock.sleepMs(1);
     }
 }
 

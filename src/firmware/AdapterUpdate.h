@@ -11,15 +11,11 @@
 #include <cstdint>
 
 #include "core/Keys.h"
-#include "core/MainWindowModel.h"
-#include "core/MessageLog.h"
-#include "core/ProgramState.h"
-#include "core/UserPorts.h"
-#include "firmware/Aes.h"
+#include "core/Outcome.h"
+#include "crypto/Aes.h"
 #include "firmware/FirmwareImage.h"
-#include "link/Hid.h"
-#include "link/ReportChannel.h"
-#include "platform/Clock.h"
+#include "link/FlowContext.h"
+#include "ports/Hid.h"
 
 namespace servoprog {
 
@@ -28,18 +24,18 @@ class AdapterUpdate {
     static constexpr int kSearchTries = 6;           // checks for the boot device
     static constexpr unsigned kSearchWaitMs = 1000;  // before each check
 
-    AdapterUpdate(ProgramState& state, ReportChannel& channel, HidController& jv1, Clock& clock,
-                  MessageLog& log, MainWindowModel& window, UserPorts& user, TXAes& xs1, const Keys& keys);
+    // `hid` hands out the card's boot device; `aes` deciphers the image with the card key of `keys`.
+    AdapterUpdate(FlowContext& ctx, HidController& hid, TXAes& aes, const Keys& keys);
 
     // Click on imgConn: a connected card whose product string ends in "u" is switched into its
     // boot loader and updated.
-    void imgConnClick();
+    Outcome imgConnClick();
     // Click on imgNoConn: with "gomwelt" in the log and no card checked out, a card already in
     // its boot loader is updated; the header check then accepts any line 0 holding "@".
-    void imgNoConnClick();
+    Outcome imgNoConnClick();
 
     // Chooses, checks and sends an image to BootDevice. Every end releases BootDevice.
-    void UpdateAdapterFirmware();
+    Outcome UpdateAdapterFirmware();
     // One request to the boot loader (0x11 in pieces of 58 bytes, each answered). False when
     // BootDeviceReady is clear or an exchange failed.
     bool SendBootCommand(std::uint8_t command, const std::uint8_t* data, std::uint16_t length,
@@ -49,19 +45,15 @@ class AdapterUpdate {
 
   private:
     bool findBootDevice();  // up to six waits of a second, each followed by a check-out
-    void runUpdate();
+    Outcome updateFoundCard(bool forced);
+    Outcome runUpdate();
     bool sendBlocks(const AdapterFirmwareImage& image);
     void releaseBootDevice();
     void showProgress(int percent);
 
-    ProgramState& state_;
-    ReportChannel& channel_;
-    HidController& jv1_;
-    Clock& clock_;
-    MessageLog& log_;
-    MainWindowModel& window_;
-    UserPorts& user_;
-    TXAes& xs1_;
+    FlowContext& ctx_;
+    HidController& hid_;
+    TXAes& aes_;
     const Keys& keys_;
     bool running_ = false;  // an update runs (its waits process events, clicks included)
     int shownPercent_ = -1;

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/Keys.h"
-#include "core/UserPorts.h"
-#include "firmware/Aes.h"
+#include "ports/UserPorts.h"
+#include "crypto/Aes.h"
 #include "firmware/FirmwareImage.h"
 
 namespace servoprog {

@@ -7,14 +7,11 @@
 #include "firmware/BootProtocol.h"
 #include "firmware/FirmwareFiles.h"
 #include "link/CardCommands.h"
-#include "params/ParameterFlows.h"
-#include "tester/SignalGenerator.h"
 
 namespace servoprog {
 
 namespace {
 constexpr int kVersionWaitMs = 5;
-constexpr int kPollIntervalMs = 150;
 constexpr int kDialogLeft = 170, kDialogTop = 200;  // TForm2 from the main window's corner
 
 std::string withoutBlanks(const std::string& text) {
@@ -33,177 +30,168 @@ bool sameIgnoringCase(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-ServoUpdate::ServoUpdate(ProgramState& state, ReportChannel& channel, Clock& clock, MessageLog& log,
-                         MainWindowModel& window, UserPorts& user, AdapterLink& link, TXAes& xs1,
-                         const Keys& keys, SignalGenerator& signalGenerator, ParameterFlows& parameters,
-                         Timer& tmr1)
-    : state_(state),
-      channel_(channel),
-      clock_(clock),
-      log_(log),
-      window_(window),
-      user_(user),
-      link_(link),
-      xs1_(xs1),
-      keys_(keys),
-      signalGenerator_(signalGenerator),
-      parameters_(parameters),
-      tmr1_(tmr1) {}
+ServoUpdate::ServoUpdate(FlowContext& ctx, TXAes& aes, const Keys& keys) : ctx_(ctx), aes_(aes), keys_(keys) {}
 
-void ServoUpdate::imgUPFClick() {
-    run();
-    window_.firmwareProgress.setVisible(false);
+Outcome ServoUpdate::imgUPFClick() {
+    Outcome outcome = run();
+    ctx_.window.firmwareProgress.setVisible(false);
+    return outcome;
 }
 
-void ServoUpdate::run() {
+Outcome ServoUpdate::run() {
+    ProgramState& state = ctx_.state;
     readBack_ = false;
     payload_.fill(0);
     shownPercent_ = -1;
-    tmr1_.setEnabled(false);
-    if (!state_.AdapterConnected || state_.PollBusy) {
-        log_.LogMessage(text::kUpdateNoConnect);
+    ctx_.poll.pause();
+    if (!state.AdapterConnected || state.PollBusy) {
+        ctx_.log.LogMessage(text::kUpdateNoConnect);
         // A probe that failed leaves PollBusy set until a later one succeeds: without the poll
         // every servo operation would be refused until the card is plugged in again.
-        if (state_.AdapterConnected && state_.CurrentAdapterKind != AdapterKind::Vrq) tmr1_.setEnabled(true);
-        return;
+        if (state.AdapterConnected && state.CurrentAdapterKind != AdapterKind::Vrq) ctx_.poll.resume();
+        return Outcome::refused(text::kUpdateNoConnect);
     }
-    if (state_.CurrentFamily == ServoFamily::None && state_.AdapterDevice &&
-        state_.AdapterDevice->productString().find("1.2") != std::string::npos) {
+    if (state.CurrentFamily == ServoFamily::None && state.AdapterDevice &&
+        state.AdapterDevice->productString().find("1.2") != std::string::npos) {
         // Cards of this generation are told before and after an update: 04 90 00 / 04 90 01.
-        channel_.OutReport[0] = 0x04;
-        channel_.OutReport[1] = card::kInitialise;
-        channel_.OutReport[2] = 0x00;
-        channel_.writeReport(*state_.AdapterDevice, channel_.OutReport);
-        channel_.readReport(*state_.AdapterDevice, channel_.InReport);
+        tellCard(0x00);
         readBack_ = true;
-        parameters_.ReadParameters();
+        if (readParameters) readParameters();
     }
-    if (!enterBootLoader()) return;
+    if (Step end = enterBootLoader()) return *end;
     ServoFirmwareImage image;
-    if (!openImage(image)) return;
-    if (!openExchange()) return;
-    if (!imageFitsServo(image)) return;
-    if (!sendImage(image)) return;
-    finish();
+    if (Step end = openImage(image)) return *end;
+    if (Step end = openExchange()) return *end;
+    if (Step end = imageFitsServo(image)) return *end;
+    if (Step end = sendImage(image)) return *end;
+    return finish();
 }
 
-bool ServoUpdate::enterBootLoader() {
-    signalGenerator_.vghdcmbtxtbxHudComboTextBox1.select(0);  // DISABLE: no pulses during the update
+void ServoUpdate::tellCard(std::uint8_t stage) {
+    // @0 report ID, @1 0x90, @2 0 before and 1 after the update; the rest as OutReport holds it.
+    Report& out = ctx_.channel.OutReport;
+    out[0] = kReportId;
+    out[1] = card::kInitialise;
+    out[2] = stage;
+    ctx_.channel.writeReport(*ctx_.state.AdapterDevice, out);
+    ctx_.channel.readReport(*ctx_.state.AdapterDevice, ctx_.channel.InReport);
+}
+
+ServoUpdate::Step ServoUpdate::enterBootLoader() {
+    if (disableSignalOutput) disableSignalOutput();  // no pulses during the update
     // SendReport sends count 5 as count byte 4 and payload bytes 1..4: the entry code.
     std::array<std::uint8_t, 5> entry{};
     std::copy(boot::kEntryCode.begin(), boot::kEntryCode.end(), entry.begin() + 1);
-    channel_.SendReport(boot::kEnter, entry.data(), 5);
-    clock_.sleepMs(kVersionWaitMs);
+    ctx_.channel.SendReport(boot::kEnter, entry.data(), 5);
+    ctx_.clock.sleepMs(kVersionWaitMs);
     std::array<std::uint8_t, 6> version{};
-    channel_.ReadReport(version.data(), 6);
+    ctx_.channel.ReadReport(version.data(), 6);
     if (version[0] != 'V') {
-        log_.LogMessage(text::kBootVersionError);
-        link_.SignalResult(false);
+        ctx_.log.LogMessage(text::kBootVersionError);
+        ctx_.link.SignalResult(false);
         refuse();
-        return false;
+        return Outcome::failed(text::kBootVersionError);
     }
-    log_.LogMessage(std::string(text::kBootVersionPrefix) +
+    ctx_.log.LogMessage(std::string(text::kBootVersionPrefix) +
                     std::string(version.begin(), version.begin() + 4));
     bootIdentity_ = {version[4], version[5]};
     if (version[3] == '2' && version[1] == '0') {
-        log_.LogMessage(text::kBootTooOld);
+        ctx_.log.LogMessage(text::kBootTooOld);
         refuse();
-        return false;
+        return Outcome::failed(text::kBootTooOld);
     }
-    return true;
+    return std::nullopt;
 }
 
-bool ServoUpdate::openImage(ServoFirmwareImage& image) {
-    const auto file = OpenServoFirmwareImage(user_, xs1_, keys_);
+ServoUpdate::Step ServoUpdate::openImage(ServoFirmwareImage& image) {
+    const auto file = OpenServoFirmwareImage(ctx_.user, aes_, keys_);
     if (!file) {
-        failureExit();
-        return false;
+        Outcome end = failureExit(text::kUpdateFailed);
+        end.kind = Outcome::Kind::Cancelled;
+        return end;
     }
     ImageProblem problem;
-    if (file->readable && parseServoImage(file->lines, image, problem)) return true;
+    if (file->readable && parseServoImage(file->lines, image, problem)) return std::nullopt;
     // Refused whole: a bad line found halfway would leave the servo with half an application.
     refuse();
-    if (!file->readable || problem.line < 0)
-        log_.LogMessage(text::kImageUnreadable);
-    else
-        log_.LogMessage(text::kImageBadLine + std::to_string(problem.line) + ": " + problem.what + ".");
-    link_.SignalResult(false);
-    return false;
+    const std::string message =
+        !file->readable || problem.line < 0
+            ? std::string(text::kImageUnreadable)
+            : text::kImageBadLine + std::to_string(problem.line) + ": " + problem.what + ".";
+    ctx_.log.LogMessage(message);
+    ctx_.link.SignalResult(false);
+    return Outcome::failed(message);
 }
 
-bool ServoUpdate::openExchange() {
+ServoUpdate::Step ServoUpdate::openExchange() {
     std::array<std::uint8_t, boot::kRecordPayload> challenge{}, reply{};
     for (auto& b : challenge) b = randomByte();
-    channel_.SendReport(boot::kOpen, challenge.data(), boot::kRecordPayload);
-    if (channel_.ReadReport(reply.data(), boot::kRecordPayload) != boot::kRecordPayload) {
+    ctx_.channel.SendReport(boot::kOpen, challenge.data(), boot::kRecordPayload);
+    if (ctx_.channel.ReadReport(reply.data(), boot::kRecordPayload) != boot::kRecordPayload) {
         refuse();
-        log_.LogMessage(text::kUpdate01);
-        return false;
+        ctx_.log.LogMessage(text::kUpdate01);
+        return Outcome::failed(text::kUpdate01);
     }
     for (int i = 0; i < boot::kRecordPayload; ++i) recordMask_[i] = challenge[i] ^ reply[i];
-    return true;
+    return std::nullopt;
 }
 
-bool ServoUpdate::imageFitsServo(const ServoFirmwareImage& image) {
+ServoUpdate::Step ServoUpdate::imageFitsServo(const ServoFirmwareImage& image) {
     if (!image.headerMarked) {
         refuse();
-        return false;
+        return Outcome::failed({});
     }
-    if (image.identity != bootIdentity_) {
-        refuse();
-        log_.LogMessage(text::kError1030);
-        link_.SignalResult(false);
-        return false;
-    }
-    const std::string servoModel = withoutBlanks(state_.ServoName);
-    if (servoModel.size() < 2 && state_.CurrentFamily == ServoFamily::None) {
-        const WindowModel& main = window_.Form1;
-        window_.Form2.setPos(main.left() + kDialogLeft, main.top() + kDialogTop);
+    if (image.identity != bootIdentity_) return refuseWith(text::kError1030, Outcome::Kind::Failed);
+    const std::string servoModel = withoutBlanks(ctx_.state.ServoName);
+    if (servoModel.size() < 2 && ctx_.state.CurrentFamily == ServoFamily::None) {
+        const WindowModel& main = ctx_.window.Form1;
+        ctx_.window.Form2.setPos(main.left() + kDialogLeft, main.top() + kDialogTop);
         const std::string question = text::kModelQuestionHead + image.model + text::kModelQuestionTail;
-        if (!user_.confirmFirmwareModel(question)) {
-            refuse();
-            log_.LogMessage(text::kError1032);
-            link_.SignalResult(false);
-            return false;
-        }
+        if (!ctx_.user.confirmFirmwareModel(question))
+            return refuseWith(text::kError1032, Outcome::Kind::Cancelled);
     } else if (!sameIgnoringCase(image.model, servoModel)) {
-        refuse();
-        log_.LogMessage(text::kError1031);
-        link_.SignalResult(false);
-        return false;
+        return refuseWith(text::kError1031, Outcome::Kind::Failed);
     }
-    return true;
+    return std::nullopt;
 }
 
-bool ServoUpdate::sendImage(const ServoFirmwareImage& image) {
-    log_.LogMessage(text::kUpdating);
-    user_.repaintNow();
-    window_.firmwareProgress.setPercent(0);
-    window_.firmwareProgress.setVisible(true);
+Outcome ServoUpdate::refuseWith(const char* message, Outcome::Kind kind) {
+    refuse();
+    ctx_.log.LogMessage(message);
+    ctx_.link.SignalResult(false);
+    return {kind, message};
+}
+
+ServoUpdate::Step ServoUpdate::sendImage(const ServoFirmwareImage& image) {
+    ctx_.log.LogMessage(text::kUpdating);
+    ctx_.user.repaintNow();
+    ctx_.window.firmwareProgress.setPercent(0);
+    ctx_.window.firmwareProgress.setVisible(true);
     for (std::size_t j = 0; j < image.items.size(); ++j) {
         const ServoImageLine& item = image.items[j];
-        if (item.erase && !sendErase(*item.erase)) return false;
-        if (item.record && !sendRecord(*item.record, static_cast<int>(j))) return false;
+        if (item.erase)
+            if (Step end = sendErase(*item.erase)) return end;
+        if (item.record)
+            if (Step end = sendRecord(*item.record, static_cast<int>(j))) return end;
         showProgress(j, image.items.size());
     }
-    return true;
+    return std::nullopt;
 }
 
-bool ServoUpdate::sendErase(const std::array<std::uint8_t, 2>& erase) {
+ServoUpdate::Step ServoUpdate::sendErase(const std::array<std::uint8_t, 2>& erase) {
     payload_.fill(0xFF);
     payload_[0] = boot::kEraseOp;
     payload_[1] = erase[0];
     payload_[2] = erase[1];
     for (int i = 3; i < boot::kRecordPayload; ++i) payload_[i] = randomByte();
     const std::uint8_t reply = sendMasked();
-    if (replyRead_ && reply == boot::kEraseDone) return true;
-    log_.LogMessage(text::kEraseError);
-    link_.SignalResult(false);
-    failureExit();
-    return false;
+    if (replyRead_ && reply == boot::kEraseDone) return std::nullopt;
+    ctx_.log.LogMessage(text::kEraseError);
+    ctx_.link.SignalResult(false);
+    return failureExit(text::kEraseError);
 }
 
-bool ServoUpdate::sendRecord(const HexRecord& record, int line) {
+ServoUpdate::Step ServoUpdate::sendRecord(const HexRecord& record, int line) {
     payload_.fill(0xFF);
     // The record bytes from byte 1: LL, address, type, data, CC; filler then covers CC.
     payload_[1] = record.count;
@@ -216,83 +204,73 @@ bool ServoUpdate::sendRecord(const HexRecord& record, int line) {
     payload_[0] = boot::kDataOp;
     const std::uint8_t reply = sendMasked();
     // A reply that never came is a failure, also for a record whose checksum is 0x00.
-    if (replyRead_ && reply == record.checksum) return true;
-    log_.LogMessage(text::kWriteError);
-    link_.SignalResult(false);
+    if (replyRead_ && reply == record.checksum) return std::nullopt;
+    ctx_.log.LogMessage(text::kWriteError);
+    ctx_.link.SignalResult(false);
     char where[40];
     std::snprintf(where, sizeof where, "-->0x%.2x at %d line", reply, line);
-    log_.LogMessage(where);
-    failureExit();
-    return false;
+    ctx_.log.LogMessage(where);
+    return failureExit(text::kWriteError);
 }
 
 std::uint8_t ServoUpdate::sendMasked() {
     for (int i = 0; i < boot::kRecordPayload; ++i) payload_[i] ^= recordMask_[i];
-    channel_.SendReport(boot::kRecord, payload_.data(), boot::kRecordPayload);
+    ctx_.channel.SendReport(boot::kRecord, payload_.data(), boot::kRecordPayload);
     std::uint8_t reply = 0;
-    replyRead_ = channel_.ReadReport(&reply, 1) == 1;
+    replyRead_ = ctx_.channel.ReadReport(&reply, 1) == 1;
     return reply;
 }
 
 void ServoUpdate::showProgress(std::size_t line, std::size_t lines) {
     const int p = static_cast<int>(line * 100 / lines);
-    log_.clearVisible();
-    log_.LogMessage(std::to_string(p) + "%");
-    window_.firmwareProgress.setPercent(p);
+    ctx_.log.clearVisible();
+    ctx_.log.LogProgress(std::to_string(p) + "%");
+    ctx_.window.firmwareProgress.setPercent(p);
     // The text is the same until the percentage moves: repainting it again would only cost time.
     if (p != shownPercent_) {
         shownPercent_ = p;
-        user_.repaintNow();
+        ctx_.progress(p);
+        ctx_.user.repaintNow();
     }
 }
 
-void ServoUpdate::finish() {
-    if (readBack_) {
-        channel_.OutReport[0] = 0x04;
-        channel_.OutReport[1] = card::kInitialise;
-        channel_.OutReport[2] = 0x01;
-        channel_.writeReport(*state_.AdapterDevice, channel_.OutReport);
-        channel_.readReport(*state_.AdapterDevice, channel_.InReport);
-    }
+Outcome ServoUpdate::finish() {
+    if (readBack_) tellCard(0x01);
     std::copy(boot::kLeaveCode.begin(), boot::kLeaveCode.end(), payload_.begin());
-    channel_.SendReport(boot::kLeave, payload_.data(), boot::kRecordPayload);
+    ctx_.channel.SendReport(boot::kLeave, payload_.data(), boot::kRecordPayload);
     std::uint8_t reply = 0;
-    channel_.ReadReport(&reply, 1);
-    // The next poll identifies the servo afresh.
-    state_.PollBusy = false;
-    state_.ServoPresent = false;
-    state_.ServoWasPresent = false;
-    state_.CurrentFamily = ServoFamily::None;
-    tmr1_.setInterval(kPollIntervalMs);
-    tmr1_.setEnabled(true);
-    log_.LogMessage(text::kSuccessUpdate);
-    link_.SignalResult(true);
+    ctx_.channel.ReadReport(&reply, 1);
+    ctx_.poll.restart();  // the next poll identifies the servo afresh
+    ctx_.log.LogMessage(text::kSuccessUpdate);
+    ctx_.link.SignalResult(true);
+    return Outcome::done(text::kSuccessUpdate);
 }
 
-void ServoUpdate::failureExit() {
+Outcome ServoUpdate::failureExit(std::string message) {
     // Unmasked; bytes 3..21 are what the payload buffer last held.
     std::copy(boot::kLeaveCode.begin(), boot::kLeaveCode.end(), payload_.begin());
-    channel_.SendReport(boot::kLeave, payload_.data(), boot::kRecordPayload);
-    if (state_.AdapterConnected) {
+    ctx_.channel.SendReport(boot::kLeave, payload_.data(), boot::kRecordPayload);
+    if (ctx_.state.AdapterConnected) {
         std::uint8_t reply = 0;
-        channel_.ReadReport(&reply, 1);
+        ctx_.channel.ReadReport(&reply, 1);
     }
-    log_.LogMessage(text::kUpdateFailed);
-    link_.SignalResult(false);
+    ctx_.log.LogMessage(text::kUpdateFailed);
+    ctx_.link.SignalResult(false);
+    return Outcome::failed(std::move(message));
 }
 
 void ServoUpdate::refuse() {
     ExitServoBootLoader();
-    tmr1_.setEnabled(true);
+    ctx_.poll.resume();
 }
 
 void ServoUpdate::ExitServoBootLoader() {
-    if (!state_.AdapterConnected) return;
+    if (!ctx_.state.AdapterConnected) return;
     std::array<std::uint8_t, boot::kRecordPayload> leave{};
     std::copy(boot::kLeaveCode.begin(), boot::kLeaveCode.end(), leave.begin());
-    channel_.SendReport(boot::kLeave, leave.data(), boot::kRecordPayload);
+    ctx_.channel.SendReport(boot::kLeave, leave.data(), boot::kRecordPayload);
     std::uint8_t reply = 0;
-    channel_.ReadReport(&reply, 1);
+    ctx_.channel.ReadReport(&reply, 1);
 }
 
 }  // namespace servoprog

@@ -11,33 +11,33 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 
+#include <functional>
+
 #include "core/Keys.h"
-#include "core/MainWindowModel.h"
-#include "core/MessageLog.h"
-#include "core/ProgramState.h"
-#include "core/UserPorts.h"
-#include "firmware/Aes.h"
+#include "core/Outcome.h"
+#include "crypto/Aes.h"
 #include "firmware/FirmwareImage.h"
-#include "link/AdapterLink.h"
-#include "link/ReportChannel.h"
-#include "platform/Clock.h"
+#include "link/FlowContext.h"
 
 namespace servoprog {
 
-class ParameterFlows;
-class SignalGenerator;
-
 class ServoUpdate {
   public:
-    ServoUpdate(ProgramState& state, ReportChannel& channel, Clock& clock, MessageLog& log,
-                MainWindowModel& window, UserPorts& user, AdapterLink& link, TXAes& xs1, const Keys& keys,
-                SignalGenerator& signalGenerator, ParameterFlows& parameters, Timer& tmr1);
+    // `aes` deciphers the image with the servo firmware key of `keys`.
+    ServoUpdate(FlowContext& ctx, TXAes& aes, const Keys& keys);
 
     // "UPF" (vgcrnrbtnCornerButton5, imgUPF): the whole update.
-    void imgUPFClick();
+    Outcome imgUPFClick();
+
+    // The parameter read of the Read button, run first for a card of the 1.2 generation with no
+    // servo identified; and the signal generator's output switched off before the servo enters
+    // its boot loader (the mode list's first entry, DISABLE). Set by the program.
+    std::function<Outcome()> readParameters;
+    std::function<void()> disableSignalOutput;
 
     // Tells the servo to leave its boot loader (0x83 with the leave code, one reply byte not
     // examined); does nothing without a connected card. Also a maintenance keyword's action.
@@ -49,33 +49,31 @@ class ServoUpdate {
   private:
     using Payload = std::array<std::uint8_t, 64>;
 
-    void run();
-    bool enterBootLoader();                                // steps 4..8
-    bool openImage(ServoFirmwareImage& image);             // step 9 and the image check
-    bool openExchange();                                   // step 10
-    bool imageFitsServo(const ServoFirmwareImage& image);  // steps 11..13
-    bool sendImage(const ServoFirmwareImage& image);       // steps 14, 15
-    bool sendErase(const std::array<std::uint8_t, 2>& erase);
-    bool sendRecord(const HexRecord& record, int line);
+    // Each step returns nothing when the update goes on, or how it ended.
+    using Step = std::optional<Outcome>;
+    Outcome run();
+    Step enterBootLoader();                                // steps 4..8
+    Step openImage(ServoFirmwareImage& image);             // step 9 and the image check
+    Step openExchange();                                   // step 10
+    Step imageFitsServo(const ServoFirmwareImage& image);  // steps 11..13
+    Step sendImage(const ServoFirmwareImage& image);       // steps 14, 15
+    Step sendErase(const std::array<std::uint8_t, 2>& erase);
+    Step sendRecord(const HexRecord& record, int line);
     std::uint8_t sendMasked();  // 0x82 with the masked payload; the reply byte (0 on failure)
     void showProgress(std::size_t line, std::size_t lines);
-    void finish();  // step 16
-    void failureExit();
-    void refuse();  // ExitServoBootLoader and the poll restarted
+    Outcome finish();  // step 16
+    // The failure exit after `message` (already logged): 0x83 unmasked, the failure line.
+    Outcome failureExit(std::string message);
+    void refuse();  // ExitServoBootLoader and the poll resumed
+    // refuse(), then the message logged and the failure signalled.
+    Outcome refuseWith(const char* message, Outcome::Kind kind);
+    // 0x90 to the card with byte 2 = stage, one answer read and not examined.
+    void tellCard(std::uint8_t stage);
     std::uint8_t randomByte() { return static_cast<std::uint8_t>(random_() % 255); }
 
-    ProgramState& state_;
-    ReportChannel& channel_;
-    Clock& clock_;
-    MessageLog& log_;
-    MainWindowModel& window_;
-    UserPorts& user_;
-    AdapterLink& link_;
-    TXAes& xs1_;
+    FlowContext& ctx_;
+    TXAes& aes_;
     const Keys& keys_;
-    SignalGenerator& signalGenerator_;
-    ParameterFlows& parameters_;
-    Timer& tmr1_;
     std::mt19937 random_{std::random_device{}()};
 
     // State of one run.

@@ -8,12 +8,11 @@ namespace servoprog {
 
 namespace {
 constexpr int kStatusLength = 32;
-constexpr int kTesterPollMs = 1200;
 }  // namespace
 
-AdapterLink::AdapterLink(ProgramState& state, ReportChannel& channel, HidController& jv1, MessageLog& log,
-                         MainWindowModel& window, Clock& clock, Timer& tmr1)
-    : state_(state), channel_(channel), jv1_(jv1), log_(log), window_(window), clock_(clock), tmr1_(tmr1) {}
+AdapterLink::AdapterLink(ProgramState& state, ReportChannel& channel, HidController& hid, MessageLog& log,
+                         MainWindowModel& window, Clock& clock, DetectionPoll& poll)
+    : state_(state), channel_(channel), hid_(hid), log_(log), window_(window), clock_(clock), poll_(poll) {}
 
 AdapterKind AdapterLink::kindFromVendor(const std::string& vendor) {
     if (vendor.find("VRQ") != std::string::npos) return AdapterKind::Vrq;
@@ -23,17 +22,16 @@ AdapterKind AdapterLink::kindFromVendor(const std::string& vendor) {
 
 void AdapterLink::jv1Arrival(HidDevice& device) {
     if (device.vendorId() != kCardVendorId || device.productId() != kCardProductId) return;
-    if (!state_.AdapterDevice) state_.AdapterDevice = jv1_.checkOut(kCardVendorId, kCardProductId);
+    if (!state_.AdapterDevice) state_.AdapterDevice = hid_.checkOut(kCardVendorId, kCardProductId);
     if (state_.AdapterDevice) {
         state_.AdapterCheckedOut = true;
         AdapterAttach();
         // A servo already in the card is reported as newly plugged in by the next poll.
-        state_.ServoWasPresent = false;
-        state_.ServoPresent = false;
+        poll_.forgetServo();
     } else {
         state_.AdapterCheckedOut = false;
         AdapterDetach();
-        tmr1_.setEnabled(false);
+        poll_.pause();
     }
 }
 
@@ -62,7 +60,7 @@ void AdapterLink::AdapterAttach() {
     log_.LogMessage(text::kAdapterPlugIn);
     state_.AdapterVendor = device.vendorString();
     window_.ShowLinkState(true);
-    tmr1_.setEnabled(true);
+    poll_.resume();
     state_.LastPollTime = clock_.nowMs();
     state_.CurrentAdapterKind = kindFromVendor(state_.AdapterVendor);
     if (state_.CurrentAdapterKind == AdapterKind::Vrq) {
@@ -71,8 +69,8 @@ void AdapterLink::AdapterAttach() {
         window_.Form4.setPos(main.left() + main.width() - 10, main.top());
         window_.Form4.setHeight(main.height());
         window_.Form4.show();
-        tmr1_.setInterval(kTesterPollMs);
-        tmr1_.setEnabled(false);
+        poll_.setSlowPace(true);
+        poll_.pause();
     }
 }
 
@@ -80,8 +78,7 @@ void AdapterLink::AdapterDetach() {
     state_.AdapterConnected = false;
     window_.ShowLinkState(false);
     if (state_.HandshakeDone) log_.LogMessage(text::kAdapterRemove);
-    state_.ServoWasPresent = false;
-    state_.ServoPresent = false;
+    poll_.forgetServo();
     state_.AdapterVendor.clear();
     window_.resetIdentityCaptions();
     state_.CurrentAdapterKind = AdapterKind::None;
@@ -90,9 +87,9 @@ void AdapterLink::AdapterDetach() {
 void AdapterLink::jv1DeviceUnplug(HidDevice& device) {
     if (!state_.AdapterDevice || state_.AdapterDevice.get() != &device) return;
     state_.AdapterConnected = false;
-    tmr1_.setEnabled(false);
+    poll_.pause();
     state_.AdapterCheckedOut = false;
-    jv1_.release(state_.AdapterDevice);
+    hid_.release(state_.AdapterDevice);
     AdapterDetach();
     state_.AdapterDevice.reset();
 }

@@ -13,16 +13,18 @@
 #include "core/MainWindowModel.h"
 #include "core/MessageLog.h"
 #include "core/ProgramState.h"
-#include "link/Hid.h"
+#include "ports/Hid.h"
 #include "link/ReportChannel.h"
-#include "platform/Clock.h"
+#include "link/DetectionPoll.h"
+#include "ports/Clock.h"
 
 namespace servoprog {
 
 class AdapterLink {
 public:
-    AdapterLink(ProgramState& state, ReportChannel& channel, HidController& jv1, MessageLog& log,
-                MainWindowModel& window, Clock& clock, Timer& tmr1);
+    // `hid` is the device controller (jv1); the link starts and stops the detection `poll`.
+    AdapterLink(ProgramState& state, ReportChannel& channel, HidController& hid, MessageLog& log,
+                MainWindowModel& window, Clock& clock, DetectionPoll& poll);
 
     // A device arrived (jv1Arrival): a card is checked out and attached.
     void jv1Arrival(HidDevice& device);
@@ -43,11 +45,11 @@ public:
 private:
     ProgramState& state_;
     ReportChannel& channel_;
-    HidController& jv1_;
+    HidController& hid_;
     MessageLog& log_;
     MainWindowModel& window_;
     Clock& clock_;
-    Timer& tmr1_;
+    DetectionPoll& poll_;
 };
 
 namespace text {

@@ -15,8 +15,8 @@
 #include <cstdint>
 
 #include "core/ProgramState.h"
-#include "link/Hid.h"
-#include "platform/Clock.h"
+#include "ports/Hid.h"
+#include "ports/Clock.h"
 
 namespace servoprog {
 

@@ -8,8 +8,8 @@
 
 #include <ostream>
 
-#include "link/Hid.h"
-#include "platform/Clock.h"
+#include "ports/Hid.h"
+#include "ports/Clock.h"
 
 namespace servoprog {
 

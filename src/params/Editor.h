@@ -15,8 +15,8 @@
 
 #include "core/Controls.h"
 #include "core/ProgramState.h"
-#include "core/UserPorts.h"
 #include "params/Conversions.h"
+#include "ports/UserPorts.h"
 #include "params/EditorTexts.h"
 #include "params/PowerTuning.h"
 

@@ -1,248 +1,181 @@
 #include "params/ParameterFlows.h"
 
+#include <algorithm>
 #include <array>
 
 #include "link/CardCommands.h"
-#include "link/ServoIdentity.h"
 #include "params/Editor.h"
 #include "params/ParamCodecs.h"
+#include "params/ServoIdentification.h"
+#include "params/ServoIdentity.h"
 
 namespace servoprog {
 
 namespace {
-constexpr int kQuillShortWrite = 24;
-constexpr int kQuillLimitsWrite = 28;
-
-// The identity answer to the query: @0 family identity, @1..3 version bytes.
-struct IdentityRow {
-    std::uint8_t identity;
-    bool needsByte2IsOne;
-    ServoFamily family;
-    std::uint16_t length;
-};
-constexpr IdentityRow kIdentityRows[] = {
-    {0x03, true, ServoFamily::Pavo, 95},
-    {0x02, true, ServoFamily::Vexo, 95},
-    {0x33, true, ServoFamily::Quill, 43},
-    {0x04, false, ServoFamily::Rune, 95},
-};
-
-const IdentityRow* lookUp(const std::uint8_t* answer) {
-    for (const auto& row : kIdentityRows)
-        if (answer[0] == row.identity && (!row.needsByte2IsOne || answer[2] == 1)) return &row;
-    return nullptr;
-}
-
-// Block bytes read before a normal write, by family.
-struct Transfer {
-    std::uint16_t address;
-    std::uint16_t length;
-};
-Transfer readBeforeWrite(ServoFamily f) {
-    switch (f) {
-        case ServoFamily::Quill: return {0, kQuillBlockSize};
-        case ServoFamily::Orin: return {card::kOrinParams, kOrinBlockSize};
-        default: return {0, kPavoBlockSize};
-    }
-}
-
+constexpr int kIdentityQueryLength = 4;  // @0 identity, @1..3 version bytes
+constexpr int kReadWaitMs = 70;          // between the identity query and the block read
+constexpr int kHighLevelResumeMs = 100;  // the poll's short stop after a high-level write
 }  // namespace
 
-ParameterFlows::ParameterFlows(ProgramState& state, ReportChannel& channel, Clock& clock, MessageLog& log,
-                               MainWindowModel& window, Editor& editor, UserPorts& user, AdapterLink& link,
-                               DetectionPoll& poll, Timer& tmr1, Timer& tmr2)
-    : state_(state),
-      channel_(channel),
-      clock_(clock),
-      log_(log),
-      window_(window),
-      editor_(editor),
-      user_(user),
-      link_(link),
-      poll_(poll),
-      tmr1_(tmr1),
-      tmr2_(tmr2) {}
+ParameterFlows::ParameterFlows(FlowContext& ctx, Editor& editor, ServoIdentification& identification)
+    : ctx_(ctx), editor_(editor), identification_(identification) {}
+
+Outcome ParameterFlows::fail(const char* message) {
+    ctx_.log.LogMessage(message);
+    ctx_.link.SignalResult(false);
+    return Outcome::failed(message);
+}
 
 void ParameterFlows::resetIdentityAfterFailedQuery() {
-    state_.CurrentFamily = ServoFamily::None;
-    state_.ServoName.clear();
-    window_.resetIdentityCaptions();
+    ctx_.state.CurrentFamily = ServoFamily::None;
+    ctx_.state.ServoName.clear();
+    ctx_.window.resetIdentityCaptions();
 }
 
-void ParameterFlows::ReadParameters() {
-    if (user_.shiftHeld() && log_.visibleContains(text::kPowerTuningWord)) {
-        editor_.powerTuning.showBeside(window_.Form1);
-        return;
+Outcome ParameterFlows::ReadParameters() {
+    ProgramState& state = ctx_.state;
+    if (ctx_.user.shiftHeld() && ctx_.log.visibleContains(text::kPowerTuningWord)) {
+        editor_.powerTuning.showBeside(ctx_.window.Form1);
+        return Outcome::done();
     }
-    if (!state_.AdapterConnected || state_.PollBusy) {
-        log_.LogMessage(text::kError01);
-        link_.SignalResult(false);
-        return;
+    if (!state.AdapterConnected || state.PollBusy) {
+        ctx_.log.LogMessage(text::kError01);
+        ctx_.link.SignalResult(false);
+        return Outcome::refused(text::kError01);
     }
-    if (tmr2_.enabled()) return;  // a read or write started less than 300 ms ago
-    tmr2_.setEnabled(true);
-    tmr1_.setEnabled(false);
+    if (ctx_.poll.transferPauseRunning()) return Outcome::refused();  // a read or write < 300 ms ago
+    ctx_.poll.pauseForTransfer();
 
     std::array<std::uint8_t, kParamBlockSize> buffer{};
-    if (state_.CurrentFamily == ServoFamily::Orin) {
-        // Only the poll can recognise an Orin: no identity query, no result signal.
-        if (channel_.ReadBlock(card::kReadMemory, card::kOrinParams, buffer.data(), kOrinBlockSize)) {
-            lastRead_.assign(buffer.begin(), buffer.begin() + kOrinBlockSize);
-            DecodeOrin(editor_, buffer.data(), buffer.size());
-            log_.LogMessage(text::kSuccessRead);
-        } else {
-            log_.LogMessage(text::kError03);
+    if (const FamilyFacts* f = familyFacts(state.CurrentFamily); f && f->legacyOnly) {
+        // Only the poll can recognise such a servo: no identity query, no result signal.
+        if (!ctx_.channel.ReadBlock(card::kReadMemory, f->block.address, buffer.data(), f->block.length)) {
+            ctx_.log.LogMessage(text::kError03);
+            return Outcome::failed(text::kError03);
         }
-        return;
+        lastRead_.assign(buffer.begin(), buffer.begin() + f->block.length);
+        f->decode(editor_, buffer.data(), buffer.size());
+        ctx_.log.LogMessage(text::kSuccessRead);
+        return Outcome::done(text::kSuccessRead);
     }
 
-    channel_.ReadBlock(card::kIdentityProbe, 0, buffer.data(), 4);  // a failed query leaves zeros
-    const IdentityRow* row = lookUp(buffer.data());
-    if (!row) {
-        log_.LogMessage(text::kError02);
-        link_.SignalResult(false);
+    // A failed query leaves zeros, which name no family.
+    ctx_.channel.ReadBlock(card::kIdentityProbe, 0, buffer.data(), kIdentityQueryLength);
+    const FamilyFacts* family = familyOfIdentityQuery(buffer.data());
+    if (!family) {
+        const Outcome failed = fail(text::kError02);
         resetIdentityAfterFailedQuery();
-        return;
+        return failed;
     }
-    state_.CurrentFamily = row->family;
-    window_.cxlblFirm.setText(text::kFirmwarePrefix + formatProbeVersion(buffer[1], buffer[2], buffer[3]));
-    clock_.sleepMs(70);
-    if (!channel_.ReadBlock(card::kReadMemory, 0, buffer.data(), row->length)) {
-        log_.LogMessage(text::kError03);
-        link_.SignalResult(false);
-        return;
-    }
-    lastRead_.assign(buffer.begin(), buffer.begin() + row->length);
-    const std::uint8_t* b = buffer.data();
-    switch (state_.CurrentFamily) {
-        case ServoFamily::Pavo:
-        case ServoFamily::Quill: {
-            const bool quill = state_.CurrentFamily == ServoFamily::Quill;
-            const int nameAt = quill ? 34 : 64, dayAt = quill ? 31 : 48;
-            state_.ServoName = servoNameFrom(b + nameAt);
-            window_.cxlblServoName.setText(text::kServoNamePrefix + state_.ServoName);
-            window_.cxlblManuf.setText(text::kManufacturePrefix +
-                                       formatProductionDate(b[dayAt + 2] + 2000, b[dayAt + 1], b[dayAt]));
-            poll_.CheckProductionDate(b);
-            if (quill)
-                DecodeQuill(editor_, b, buffer.size());
-            else
-                DecodePavo(editor_, b, buffer.size());
-            log_.LogMessage(text::kSuccessRead);
-            link_.SignalResult(true);
-            break;
-        }
-        case ServoFamily::Rune:
-            state_.ServoName = servoNameFrom(b + 64);  // the captions stay as the poll set them
-            state_.ProducedSinceMay2020 = false;
-            window_.vgcrnrbtnCornerButton9.setEnabled(false);
-            DecodeRune(editor_, b, buffer.size());
-            log_.LogMessage(text::kSuccessRead);
-            link_.SignalResult(true);
-            break;
-        default:  // Vexo: identity only
-            break;
-    }
+    state.CurrentFamily = family->family;
+    ctx_.window.showFirmware(kPageOne, formatProbeVersion(buffer[1], buffer[2], buffer[3]));
+    ctx_.clock.sleepMs(kReadWaitMs);
+    if (!ctx_.channel.ReadBlock(card::kReadMemory, family->block.address, buffer.data(), family->block.length))
+        return fail(text::kError03);
+    lastRead_.assign(buffer.begin(), buffer.begin() + family->block.length);
+    if (!family->decode) return Outcome::done();  // a Vexo: its identity only
+    // Read leaves page four's captions as the poll set them.
+    identification_.takeIdentity(*family, buffer.data(), family->page == kPageOne);
+    family->decode(editor_, buffer.data(), buffer.size());
+    ctx_.log.LogMessage(text::kSuccessRead);
+    ctx_.link.SignalResult(true);
+    return Outcome::done(text::kSuccessRead);
 }
 
-void ParameterFlows::WriteParameters() {
-    if (!state_.AdapterConnected || state_.CurrentFamily == ServoFamily::None || state_.PollBusy) {
-        log_.LogMessage(text::kError05);
-        link_.SignalResult(false);
-        return;
+Outcome ParameterFlows::WriteParameters() {
+    const ProgramState& state = ctx_.state;
+    if (!state.AdapterConnected || state.CurrentFamily == ServoFamily::None || state.PollBusy) {
+        ctx_.log.LogMessage(text::kError05);
+        ctx_.link.SignalResult(false);
+        return Outcome::refused(text::kError05);
     }
-    if (tmr2_.enabled()) return;
-    tmr2_.setEnabled(true);
-    tmr1_.setEnabled(false);
-    if (user_.shiftHeld())
-        highLevelWrite();
-    else
-        normalWrite();
+    if (ctx_.poll.transferPauseRunning()) return Outcome::refused();
+    ctx_.poll.pauseForTransfer();
+    return ctx_.user.shiftHeld() ? highLevelWrite() : normalWrite();
 }
 
-bool ParameterFlows::readCurrentBlock(std::uint16_t address, std::uint16_t length, std::uint8_t* block) {
-    if (channel_.ReadBlock(card::kReadMemory, address, block, length)) return true;
-    log_.LogMessage(text::kError04);
-    link_.SignalResult(false);
+bool ParameterFlows::readCurrentBlock(const BlockPlace& place, std::uint8_t* block) {
+    if (ctx_.channel.ReadBlock(card::kReadMemory, place.address, block, place.length)) return true;
+    fail(text::kError04);
     return false;
 }
 
-void ParameterFlows::normalWrite() {
-    const Transfer read = readBeforeWrite(state_.CurrentFamily);
-    std::array<std::uint8_t, kParamBlockSize> current{};
-    if (!readCurrentBlock(read.address, read.length, current.data())) return;
-    if (beforeWrite) beforeWrite(current.data(), read.length);
-    auto& block = state_.ParamBlock;
-    std::copy(current.begin(), current.begin() + read.length, block.begin());
-    std::uint16_t address = 0, length = read.length;
-    switch (state_.CurrentFamily) {
-        case ServoFamily::Pavo: EncodePavo(editor_, block.data(), block.size()); break;
-        case ServoFamily::Rune: EncodeRune(editor_, block.data(), block.size()); break;
-        case ServoFamily::Quill:
-            EncodeQuill(editor_, block.data(), block.size());
-            length = editor_.cxSpinEditTemp.enabled() ? kQuillLimitsWrite : kQuillShortWrite;
-            break;
-        case ServoFamily::Orin:
-            EncodeOrin(editor_, block.data(), block.size());
-            BuildOrinWriteFrame(block.data(), block.size());
-            address = card::kOrinFrame;
-            length = kOrinWriteFrameSize;
-            break;
-        default: break;  // Vexo: the block goes back as it was read
-    }
-    if (channel_.WriteBlock(card::kWriteMemory, address, block.data(), length)) {
-        log_.LogMessage(text::kSuccessWrite);
-        link_.SignalResult(true);
-    } else {
-        log_.LogMessage(text::kError06);
-        link_.SignalResult(false);
-    }
+Outcome ParameterFlows::writeOutcome(bool written, const char* failure) {
+    if (!written) return fail(failure);
+    ctx_.log.LogMessage(text::kSuccessWrite);
+    ctx_.link.SignalResult(true);
+    return Outcome::done(text::kSuccessWrite);
 }
 
-void ParameterFlows::highLevelWrite() {
-    log_.LogMessage(text::kHighLevelMode);
-    auto& block = state_.ParamBlock;
+namespace {
+// Where a family's block goes back and how many bytes of it.
+BlockPlace writePlace(const FamilyFacts& family, std::uint16_t length) {
+    return {family.writesOrinFrame ? card::kOrinFrame : std::uint16_t{0}, length};
+}
+}  // namespace
+
+Outcome ParameterFlows::normalWrite() {
+    const FamilyFacts& family = *familyFacts(ctx_.state.CurrentFamily);
+    std::array<std::uint8_t, kParamBlockSize> current{};
+    if (!readCurrentBlock(family.block, current.data())) return Outcome::failed(text::kError04);
+    if (beforeWrite) beforeWrite(current.data(), family.block.length);
+    auto& block = ctx_.state.ParamBlock;
+    std::copy(current.begin(), current.begin() + family.block.length, block.begin());
+    std::uint16_t length = family.written;
+    if (family.encode) {  // a Vexo's block goes back as it was read
+        family.encode(editor_, block.data(), block.size());
+        if (family.writtenWithLimits && editor_.cxSpinEditTemp.enabled()) length = family.writtenWithLimits;
+        if (family.writesOrinFrame) BuildOrinWriteFrame(block.data(), block.size());
+    }
+    const BlockPlace to = writePlace(family, length);
+    return writeOutcome(ctx_.channel.WriteBlock(card::kWriteMemory, to.address, block.data(), to.length),
+                        text::kError06);
+}
+
+Outcome ParameterFlows::highLevelWrite() {
+    ctx_.log.LogMessage(text::kHighLevelMode);
+    const FamilyFacts& family = *familyFacts(ctx_.state.CurrentFamily);
+    auto& block = ctx_.state.ParamBlock;
     // The file may carry fewer bytes than the family writes: start from the servo's current
     // block, so that no stale bytes of an earlier file or edit are sent.
-    const Transfer read = readBeforeWrite(state_.CurrentFamily);
     std::array<std::uint8_t, kParamBlockSize> current{};
-    if (!readCurrentBlock(read.address, read.length, current.data())) return;
+    if (!readCurrentBlock(family.block, current.data())) return Outcome::failed(text::kError04);
     std::array<std::uint8_t, kParamBlockSize> loaded = current;
     const SealedLoad result = loadSealedConfig ? loadSealedConfig(loaded.data()) : SealedLoad::Refused;
     if (result != SealedLoad::Loaded) {
         // After an error box the box is the one report; the card still gets the failure signal.
-        if (result == SealedLoad::Refused) log_.LogMessage(text::kError506);
-        link_.SignalResult(false);
-        return;
+        if (result == SealedLoad::Refused) return fail(text::kError506);
+        ctx_.link.SignalResult(false);
+        return Outcome::failed({});
     }
-    if (beforeWrite) beforeWrite(current.data(), read.length);
+    if (beforeWrite) beforeWrite(current.data(), family.block.length);
     block = loaded;
-    std::uint16_t address = 0, length = kPavoBlockSize;
-    if (state_.CurrentFamily == ServoFamily::Orin) {
-        BuildOrinWriteFrame(block.data(), block.size());
-        address = card::kOrinFrame;
-        length = kOrinWriteFrameSize;
-    } else if (state_.CurrentFamily == ServoFamily::Quill) {
-        // As the normal write: the first 24 bytes, 28 with the temperature and current limits.
-        length = editor_.cxSpinEditTemp.enabled() ? kQuillLimitsWrite : kQuillShortWrite;
+    // As the normal write for a Quill: the first 24 bytes, 28 with the temperature and current limits.
+    std::uint16_t length = family.highLevelWritten;
+    if (family.writtenWithLimits && editor_.cxSpinEditTemp.enabled()) length = family.writtenWithLimits;
+    if (family.writesOrinFrame) BuildOrinWriteFrame(block.data(), block.size());
+    const BlockPlace to = writePlace(family, length);
+    const Outcome outcome =
+        writeOutcome(ctx_.channel.WriteBlock(card::kWriteMemory, to.address, block.data(), to.length),
+                     text::kError507);
+    if (outcome.ok()) {
+        ctx_.poll.pause();
+        ctx_.clock.sleepMs(kHighLevelResumeMs);
+        ctx_.poll.resume();
     }
-    if (channel_.WriteBlock(card::kWriteMemory, address, block.data(), length)) {
-        log_.LogMessage(text::kSuccessWrite);
-        link_.SignalResult(true);
-        tmr1_.setEnabled(false);
-        clock_.sleepMs(100);
-        tmr1_.setEnabled(true);
-    } else {
-        log_.LogMessage(text::kError507);
-        link_.SignalResult(false);
-    }
+    return outcome;
 }
 
-void ParameterFlows::RestoreDefaults() {
-    if (!state_.AdapterConnected || state_.PollBusy) return;
+Outcome ParameterFlows::RestoreDefaults() {
+    if (!ctx_.state.AdapterConnected || ctx_.state.PollBusy) return Outcome::refused();
     std::uint8_t answer = 0;  // cleared: a failed request leaves no 0xAA behind
-    channel_.ReadBlock(card::kFactoryDefaults, 0, &answer, 1);
-    log_.LogMessage(answer == 0xAA ? text::kSuccessDefault : text::kErrorDefault);
+    ctx_.channel.ReadBlock(card::kFactoryDefaults, 0, &answer, 1);
+    if (answer != 0xAA) {
+        ctx_.log.LogMessage(text::kErrorDefault);
+        return Outcome::failed(text::kErrorDefault);
+    }
+    ctx_.log.LogMessage(text::kSuccessDefault);
+    return Outcome::done(text::kSuccessDefault);
 }
 
 }  // namespace servoprog

@@ -10,18 +10,14 @@
 #include <functional>
 #include <vector>
 
-#include "core/MainWindowModel.h"
-#include "core/MessageLog.h"
-#include "core/ProgramState.h"
-#include "core/UserPorts.h"
-#include "link/AdapterLink.h"
-#include "link/DetectionPoll.h"
-#include "link/ReportChannel.h"
-#include "platform/Clock.h"
+#include "core/Outcome.h"
+#include "link/FlowContext.h"
+#include "params/Families.h"
 
 namespace servoprog {
 
 class Editor;
+class ServoIdentification;
 
 // How loading a sealed configuration for the high-level write ended.
 enum class SealedLoad {
@@ -32,17 +28,15 @@ enum class SealedLoad {
 
 class ParameterFlows {
 public:
-    ParameterFlows(ProgramState& state, ReportChannel& channel, Clock& clock, MessageLog& log,
-                   MainWindowModel& window, Editor& editor, UserPorts& user, AdapterLink& link,
-                   DetectionPoll& poll, Timer& tmr1, Timer& tmr2);
+    ParameterFlows(FlowContext& ctx, Editor& editor, ServoIdentification& identification);
 
     // "Read" (imgReadClick): identify the servo again and show its parameters; with Shift and
     // "tolmy" in the log, show the power tuning dialog instead.
-    void ReadParameters();
+    Outcome ReadParameters();
     // "Write" (img5Click): the normal write, or with Shift the high-level write.
-    void WriteParameters();
+    Outcome WriteParameters();
     // "Default" (vgcrnrbtnCornerButton9Click): ask the servo for its factory settings.
-    void RestoreDefaults();
+    Outcome RestoreDefaults();
 
     // Lets the user choose a sealed configuration file, checks it and fills `destination`
     // (ParamBlock); logs its own errors. Set by the front end once files are available.
@@ -56,23 +50,18 @@ public:
     std::function<void(const std::uint8_t* block, std::size_t size)> beforeWrite;
 
 private:
-    void highLevelWrite();
-    void normalWrite();
+    Outcome highLevelWrite();
+    Outcome normalWrite();
     // The servo's current block before a write; a failure is logged ("Error 04") and signalled.
-    bool readCurrentBlock(std::uint16_t address, std::uint16_t length, std::uint8_t* block);
+    bool readCurrentBlock(const BlockPlace& place, std::uint8_t* block);
+    Outcome writeOutcome(bool written, const char* failure);
     void resetIdentityAfterFailedQuery();
+    // Logs a failure, signals it to an STM32 card and returns it.
+    Outcome fail(const char* message);
 
-    ProgramState& state_;
-    ReportChannel& channel_;
-    Clock& clock_;
-    MessageLog& log_;
-    MainWindowModel& window_;
+    FlowContext& ctx_;
     Editor& editor_;
-    UserPorts& user_;
-    AdapterLink& link_;
-    DetectionPoll& poll_;
-    Timer& tmr1_;
-    Timer& tmr2_;
+    ServoIdentification& identification_;
     std::vector<std::uint8_t> lastRead_;
 };
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Clock.h"
+#include "ports/Clock.h"
 
 namespace servoprog {
 

@@ -2,25 +2,12 @@
 
 namespace servoprog {
 
-namespace {
-constexpr int kPollIntervalMs = 150;
-constexpr int kResumeIntervalMs = 300;
-}  // namespace
-
-Programmer::Programmer(Clock& clock_, HidController& jv1_, UserPorts& user_)
-    : clock(clock_),
-      jv1(jv1_),
-      user(user_),
-      tmr1(clock.createTimer()),
-      tmr2(clock.createTimer()),
-      link(state, channel, jv1, log, window, clock, *tmr1) {
-    tmr1->setInterval(kPollIntervalMs);
-    tmr1->setHandler([this] { poll.tmr1Timer(); });
-    tmr2->setInterval(kResumeIntervalMs);
-    tmr2->setHandler([this] { tmr2Timer(); });
-    jv1.setArrivalHandler([this](HidDevice& d) { link.jv1Arrival(d); });
-    jv1.setUnplugHandler([this](HidDevice& d) { link.jv1DeviceUnplug(d); });
-    jv1.setNoticeHandler([this](const std::string& line) { log.LogMessage(line); });
+Programmer::Programmer(Clock& clock_, HidController& hid_, UserPorts& user_)
+    : clock(clock_), hid(hid_), user(user_) {
+    poll.setWatcher(&identification);
+    hid.setArrivalHandler([this](HidDevice& d) { link.jv1Arrival(d); });
+    hid.setUnplugHandler([this](HidDevice& d) { link.jv1DeviceUnplug(d); });
+    hid.setNoticeHandler([this](const std::string& line) { log.LogMessage(line); });
     window.vgcrnrbtnCornerButton1.onClick = [this] { parameters.ReadParameters(); };
     window.vgcrnrbtnCornerButton2.onClick = [this] { parameters.WriteParameters(); };
     window.vgcrnrbtnCornerButton9.onClick = [this] { parameters.RestoreDefaults(); };
@@ -34,13 +21,16 @@ Programmer::Programmer(Clock& clock_, HidController& jv1_, UserPorts& user_)
         return sealedConfig.LoadSealedConfig(destination);
     };
     parameters.beforeWrite = [this](const std::uint8_t* block, std::size_t size) { keepBackup(block, size); };
+    servoUpdate.readParameters = [this] { return parameters.ReadParameters(); };
+    servoUpdate.disableSignalOutput = [this] { signalGenerator.vghdcmbtxtbxHudComboTextBox1.select(0); };
 }
 
 Programmer::~Programmer() {
     FormDestroy();
-    jv1.setArrivalHandler(nullptr);
-    jv1.setUnplugHandler(nullptr);
-    jv1.setNoticeHandler(nullptr);
+    hid.setArrivalHandler(nullptr);
+    hid.setUnplugHandler(nullptr);
+    hid.setNoticeHandler(nullptr);
+    poll.setWatcher(nullptr);
 }
 
 void Programmer::FormCreate() {
@@ -61,14 +51,13 @@ void Programmer::FormCreate() {
 void Programmer::FormDestroy() {
     if (destroyed_) return;
     destroyed_ = true;
-    tmr1->setEnabled(false);
-    tmr2->setEnabled(false);
+    poll.stopAll();
     if (state.AdapterDevice) {
-        jv1.release(state.AdapterDevice);
+        hid.release(state.AdapterDevice);
         state.AdapterDevice.reset();
     }
     if (state.BootDevice) {
-        jv1.release(state.BootDevice);
+        hid.release(state.BootDevice);
         state.BootDevice.reset();
     }
 }
@@ -80,11 +69,6 @@ void Programmer::keepBackup(const std::uint8_t* block, std::size_t size) {
     std::string reason;
     if (!backups.keep(state.CurrentFamily, name, block, size, written, reason))
         log.LogMessage(text::backupNotWritten(backups.folder(), reason));  // the write goes on
-}
-
-void Programmer::tmr2Timer() {
-    tmr2->setEnabled(false);
-    tmr1->setEnabled(true);
 }
 
 void Programmer::dockSignalGenerator() {

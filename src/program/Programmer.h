@@ -10,35 +10,38 @@
 #include "core/MainWindowModel.h"
 #include "core/MessageLog.h"
 #include "core/ProgramState.h"
-#include "core/UserPorts.h"
+#include "ports/UserPorts.h"
 #include "files/Backups.h"
-#include "files/MaintenanceKeywords.h"
+#include "crypto/Aes.h"
 #include "files/ParameterFile.h"
 #include "files/SealedConfig.h"
+#include "firmware/AdapterUpdate.h"
+#include "firmware/ServoUpdate.h"
 #include "link/AdapterLink.h"
 #include "link/DetectionPoll.h"
-#include "link/Hid.h"
+#include "link/FlowContext.h"
 #include "link/ReportChannel.h"
 #include "params/Editor.h"
 #include "params/ParameterFlows.h"
 #include "params/PowerTuning.h"
-#include "firmware/Aes.h"
-#include "firmware/AdapterUpdate.h"
-#include "firmware/ServoUpdate.h"
-#include "platform/Clock.h"
+#include "params/ServoIdentification.h"
+#include "ports/Clock.h"
+#include "ports/Hid.h"
+#include "program/MaintenanceKeywords.h"
 #include "tester/SignalGenerator.h"
 
 namespace servoprog {
 
 class Programmer {
 public:
-    Programmer(Clock& clock, HidController& jv1, UserPorts& user);
+    // `hid` is the device controller (jv1), `user` the person at the computer.
+    Programmer(Clock& clock, HidController& hid, UserPorts& user);
     ~Programmer();  // FormDestroy
     Programmer(const Programmer&) = delete;
     Programmer& operator=(const Programmer&) = delete;
 
     Clock& clock;
-    HidController& jv1;  // the HID device controller
+    HidController& hid;
     UserPorts& user;
 
     ProgramState state;
@@ -46,25 +49,24 @@ public:
     MainWindowModel window;
     ReportChannel channel{state, clock};
 
-    Keys keys;                  // the cipher keys in force (built in, or from a keys file)
-    TXAes xs1{&user};           // the AES component, KeyLen 16
+    Keys keys;               // the cipher keys in force (built in, or from a keys file)
+    TXAes aes{&user};        // the AES component (xs1), KeyLen 16
 
-    std::unique_ptr<Timer> tmr1;  // detection poll, 150 ms (1200 ms with a Quill or a tester card)
-    std::unique_ptr<Timer> tmr2;  // one tick 300 ms after a read or write: resumes the poll
+    DetectionPoll poll{state, channel, clock};  // tmr1 and tmr2: probes, plug-in and removal
+    AdapterLink link{state, channel, hid, log, window, clock, poll};
+    FlowContext context{state, channel, clock, log, window, user, poll, link, {}};
 
-    AdapterLink link;
     PowerTuning powerTuning{window.Form3};  // TForm3: MinPower and SysAmp sliders
     Editor editor{state, user, window.vgcrnrbtnCornerButton5, window.vgcrnrbtnCornerButton9, powerTuning};
-    DetectionPoll poll{state, channel, clock, log, window, editor, *tmr1};
-    SignalGenerator signalGenerator{state, channel, clock, user, *tmr1};  // TForm4's model
-    ParameterFlows parameters{state, channel, clock, log, window, editor, user, link, poll, *tmr1, *tmr2};
-    ServoUpdate servoUpdate{state, channel, clock, log, window, user,
-                            link,  xs1,     keys,  signalGenerator, parameters, *tmr1};  // "UPF": servo firmware
-    AdapterUpdate adapterUpdate{state, channel, jv1, clock, log, window, user, xs1, keys};  // the card's firmware
+    ServoIdentification identification{context, editor};  // what the poll finds, shown
+    SignalGenerator signalGenerator{state, channel, clock, user, poll};  // TForm4's model
+    ParameterFlows parameters{context, editor, identification};      // Read, Write, Default
+    ServoUpdate servoUpdate{context, aes, keys};                        // "UPF": servo firmware
+    AdapterUpdate adapterUpdate{context, hid, aes, keys};               // the card's firmware
     ParameterFile parameterFile{state, editor, log, user};   // "Open" and "Save" of *.svo files
-    SealedConfig sealedConfig{state, xs1, keys, log, user};  // *.svc files for the high-level write
+    SealedConfig sealedConfig{state, aes, keys, log, user};  // *.svc files for the high-level write
     // The Shift-click keywords of "Save" (parameterFile.beforeSave).
-    MaintenanceKeywords maintenance{state, channel, clock, log, window, editor, user, servoUpdate, *tmr1};
+    MaintenanceKeywords maintenance{context, editor, servoUpdate};
     // The servo's block as a write read it, kept before the write patches it (the user's
     // backup folder; a front end running the simulator points it elsewhere).
     Backups backups{userBackupFolder()};
@@ -85,7 +87,6 @@ public:
     std::string documentationRoot = "docs";
 
 private:
-    void tmr2Timer();
     // parameters.beforeWrite: keeps the block a write read from the servo as a backup.
     void keepBackup(const std::uint8_t* block, std::size_t size);
     bool destroyed_ = false;

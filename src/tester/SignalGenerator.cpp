@@ -17,8 +17,8 @@ std::string usText(std::int64_t width) {
 }  // namespace
 
 SignalGenerator::SignalGenerator(ProgramState& state, ReportChannel& channel, Clock& clock, UserPorts& user,
-                                 Timer& tmr1)
-    : Timer1(clock.createTimer()), state_(state), channel_(channel), user_(user), tmr1_(tmr1) {
+                                 DetectionPoll& poll)
+    : Timer1(clock.createTimer()), state_(state), channel_(channel), user_(user), poll_(poll) {
     vghdlblHudLabel1.setText(text::kWidth);
     vghdtxtbxPPM.setReadOnly(true);
     vghdtxtbxPPM.setText(usText(1500));

@@ -11,9 +11,10 @@
 
 #include "core/Controls.h"
 #include "core/ProgramState.h"
-#include "core/UserPorts.h"
+#include "ports/UserPorts.h"
+#include "link/DetectionPoll.h"
 #include "link/ReportChannel.h"
-#include "platform/Clock.h"
+#include "ports/Clock.h"
 #include "tester/SignalModes.h"
 
 namespace servoprog {
@@ -34,8 +35,8 @@ enum class TrackBarKey { Left, Right, Up, Down, Home, End, Other };
 
 class SignalGenerator {
   public:
-    // tmr1 is the main window's detection poll, which a slow return stops.
-    SignalGenerator(ProgramState& state, ReportChannel& channel, Clock& clock, UserPorts& user, Timer& tmr1);
+    // `poll` is the main window's detection poll, which a slow return stops.
+    SignalGenerator(ProgramState& state, ReportChannel& channel, Clock& clock, UserPorts& user, DetectionPoll& poll);
 
     // --- GroupBox5 "Singnal Output Setup" ---
     GroupBox GroupBox5{"GroupBox5", text::kSignalOutputSetup};
@@ -113,7 +114,7 @@ class SignalGenerator {
     ProgramState& state_;
     ReportChannel& channel_;
     UserPorts& user_;
-    Timer& tmr1_;
+    DetectionPoll& poll_;
     bool changingRange_ = false;  // a range change clamps the track bar: no width command for it
 };
 

@@ -123,7 +123,7 @@ void SignalGenerator::LRStartClick() {
     channel_.ReadReport(reply.data(), tester::kSweepReplyCount);
     LRStart.setEnabled(false);
     Timer1->setEnabled(true);
-    tmr1_.setEnabled(false);
+    poll_.pause();
 }
 
 void SignalGenerator::Timer1Timer() {

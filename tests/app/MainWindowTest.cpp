@@ -16,11 +16,11 @@
 #include <fstream>
 
 #include "AppTestSupport.h"
+#include "app/FirmwareModelDialog.h"
 #include "app/LogMemo.h"
-#include "app/TForm1.h"
-#include "app/TForm2.h"
-#include "app/TForm3.h"
-#include "app/TForm4.h"
+#include "app/MainWindow.h"
+#include "app/PowerTuningDialog.h"
+#include "app/SignalGeneratorWindow.h"
 
 namespace servoprog::app {
 namespace {
@@ -33,10 +33,10 @@ class MainWindow : public ::testing::Test {
     void SetUp() override { session = startSession(); }
 
     Programmer& program() { return session->program(); }
-    TForm1& form1() { return session->form1(); }
+    TForm1& mainWindow() { return session->mainWindow(); }
     template <class T = QWidget>
     T* child(const char* name) {
-        T* w = form1().findChild<T*>(QString::fromLatin1(name));
+        T* w = mainWindow().findChild<T*>(QString::fromLatin1(name));
         EXPECT_NE(w, nullptr) << name;
         return w;
     }
@@ -44,23 +44,40 @@ class MainWindow : public ::testing::Test {
     // it is painted).
     QString memoText() {
         QCoreApplication::processEvents();
-        return form1().memo()->toPlainText();
+        return mainWindow().memo()->toPlainText();
     }
     QString modelText() { return QString::fromStdString(program().log.visibleText()); }
     bool memoShows(const char* line) { return memoText().split('\n').contains(QString::fromLatin1(line)); }
+
+    // The window's parts by what they are for the user.
+    QWidget* cardIcon() { return child("imgConn"); }
+    QWidget* noCardIcon() { return child("imgNoConn"); }
+    QWidget* parameterPanel() { return child("rzpnl1"); }
+    QStackedWidget* parameterPages() { return child<QStackedWidget>("cxpgcntrl1"); }
+    QWidget* bannerImage() { return child("img1"); }
+    QWidget* bottomBarImage() { return child("img2"); }
+    QLabel* servoNameCaption() { return child<QLabel>("cxlblServoName"); }
+    QLabel* manufactureCaption() { return child<QLabel>("cxlblManuf"); }
+    QLabel* runeFirmwareCaption() { return child<QLabel>("cxlbl7"); }
+    QWidget* aboutLink() { return child("img8"); }
+    QWidget* projectLink() { return child("img7"); }
+    QWidget* userGuideLink() { return child("imgPDF"); }
+    QProgressBar* firmwareProgress() { return child<QProgressBar>("firmwareProgress"); }
+    // What the model's caption says about the servo (the poll has named it once it changes).
+    std::string servoNameText() { return program().window.cxlblServoName.text(); }
 
     std::unique_ptr<Session> session;
 };
 
 TEST_F(MainWindow, FirstState) {
     EXPECT_EQ(memoText(), "V3.6.0");
-    EXPECT_EQ(form1().geometry(), QRect(200, 200, 995, 720));
-    EXPECT_TRUE(form1().isVisible());
-    EXPECT_TRUE(form1().windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(mainWindow().geometry(), QRect(200, 200, 995, 720));
+    EXPECT_TRUE(mainWindow().isVisible());
+    EXPECT_TRUE(mainWindow().windowFlags().testFlag(Qt::FramelessWindowHint));
 
-    EXPECT_TRUE(child("imgNoConn")->isVisible());
-    EXPECT_EQ(child("imgNoConn")->geometry(), QRect(16, 692, 25, 25));
-    EXPECT_FALSE(child("imgConn")->isVisible());
+    EXPECT_TRUE(noCardIcon()->isVisible());
+    EXPECT_EQ(noCardIcon()->geometry(), QRect(16, 692, 25, 25));
+    EXPECT_FALSE(cardIcon()->isVisible());
 
     struct Slot {
         const char* name;
@@ -73,28 +90,28 @@ TEST_F(MainWindow, FirstState) {
         {"vgcrnrbtnCornerButton5", "UPF", 633},  {"vgcrnrbtnCornerButton9", "Default", 738},
         {"vgcrnrbtnCornerButton6", "Exit", 843}};
     for (int i = 0; i < 7; ++i) {
-        QPushButton* b = form1().toolbarButton(i);
+        QPushButton* b = mainWindow().toolbarButton(i);
         EXPECT_EQ(b->objectName(), toolbar[i].name);
         EXPECT_EQ(b->text(), toolbar[i].caption);
-        EXPECT_EQ(b->parentWidget(), form1().scene());
+        EXPECT_EQ(b->parentWidget(), mainWindow().scene());
         EXPECT_EQ(b->geometry(), QRect(toolbar[i].left, 7, 104, 30)) << toolbar[i].caption;
         EXPECT_TRUE(b->isVisible());
     }
-    EXPECT_EQ(form1().scene()->geometry(), QRect(24, 37, 991, 172));
-    EXPECT_EQ(form1().memo()->geometry(), QRect(6, 63, 935, 109));
-    EXPECT_EQ(form1().memo()->lineWrapMode(), QPlainTextEdit::NoWrap);
-    EXPECT_EQ(child("rzpnl1")->geometry(), QRect(0, 222, 995, 467));
-    EXPECT_EQ(child("rzpnl1")->palette().color(QPalette::Window), QColor(0x23, 0x18, 0x15));
-    EXPECT_EQ(child("img2")->geometry(), QRect(0, 689, 995, 31));
-    EXPECT_EQ(child<QStackedWidget>("cxpgcntrl1")->currentWidget(), form1().page(1));
-    EXPECT_EQ(child<QLabel>("cxlblServoName")->text(), "Servo Name: ");
-    EXPECT_EQ(child<QLabel>("cxlbl7")->text(), "Firmware: ");
+    EXPECT_EQ(mainWindow().scene()->geometry(), QRect(24, 37, 991, 172));
+    EXPECT_EQ(mainWindow().memo()->geometry(), QRect(6, 63, 935, 109));
+    EXPECT_EQ(mainWindow().memo()->lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_EQ(parameterPanel()->geometry(), QRect(0, 222, 995, 467));
+    EXPECT_EQ(parameterPanel()->palette().color(QPalette::Window), QColor(0x23, 0x18, 0x15));
+    EXPECT_EQ(bottomBarImage()->geometry(), QRect(0, 689, 995, 31));
+    EXPECT_EQ(parameterPages()->currentWidget(), mainWindow().page(1));
+    EXPECT_EQ(servoNameCaption()->text(), "Servo Name: ");
+    EXPECT_EQ(runeFirmwareCaption()->text(), "Firmware: ");
 
-    EXPECT_FALSE(session->form2().isVisible());
-    EXPECT_FALSE(session->form3().isVisible());
-    EXPECT_FALSE(session->form4().isVisible());
-    EXPECT_EQ(session->form3().size(), QSize(536, 269));
-    EXPECT_EQ(session->form4().size(), QSize(384, 735));
+    EXPECT_FALSE(session->firmwareModelDialog().isVisible());
+    EXPECT_FALSE(session->powerTuningDialog().isVisible());
+    EXPECT_FALSE(session->signalGeneratorWindow().isVisible());
+    EXPECT_EQ(session->powerTuningDialog().size(), QSize(536, 269));
+    EXPECT_EQ(session->signalGeneratorWindow().size(), QSize(384, 735));
 }
 
 TEST_F(MainWindow, CardArrivalAndRemovalReachTheLogAndTheLinkIcons) {
@@ -104,24 +121,24 @@ TEST_F(MainWindow, CardArrivalAndRemovalReachTheLogAndTheLinkIcons) {
     EXPECT_EQ(lines.value(0), "Info:USB Servo Program Card V2.1u");
     EXPECT_EQ(lines.value(1), "Adapter plug-in!");
     EXPECT_FALSE(lines.contains("V3.6.0"));  // the log was cleared first
-    EXPECT_TRUE(child("imgConn")->isVisible());
-    EXPECT_EQ(child("imgConn")->geometry(), QRect(16, 692, 25, 25));
-    EXPECT_FALSE(child("imgNoConn")->isVisible());
+    EXPECT_TRUE(cardIcon()->isVisible());
+    EXPECT_EQ(cardIcon()->geometry(), QRect(16, 692, 25, 25));
+    EXPECT_FALSE(noCardIcon()->isVisible());
 
     // The poll finds the servo; the identity captions follow the model.
-    ASSERT_TRUE(waitFor([&] { return program().window.cxlblServoName.text() != "Servo Name: "; }));
-    EXPECT_EQ(child<QLabel>("cxlblServoName")->text().toStdString(), program().window.cxlblServoName.text());
+    ASSERT_TRUE(waitFor([&] { return servoNameText() != "Servo Name: "; }));
+    EXPECT_EQ(servoNameCaption()->text().toStdString(), servoNameText());
 
     session->simulation()->unplugCard();
     ASSERT_TRUE(waitFor([&] { return memoShows("Adapter remove!"); }));
-    EXPECT_TRUE(child("imgNoConn")->isVisible());
-    EXPECT_EQ(child("imgNoConn")->geometry(), QRect(16, 692, 25, 25));
-    EXPECT_FALSE(child("imgConn")->isVisible());
+    EXPECT_TRUE(noCardIcon()->isVisible());
+    EXPECT_EQ(noCardIcon()->geometry(), QRect(16, 692, 25, 25));
+    EXPECT_FALSE(cardIcon()->isVisible());
     EXPECT_EQ(memoText(), modelText());
 }
 
 TEST_F(MainWindow, TypingIntoTheMemoReachesTheLog) {
-    LogMemo* memo = form1().memo();
+    LogMemo* memo = mainWindow().memo();
     memo->setFocus();
     memo->moveCursor(QTextCursor::End);
     QTest::keyClick(memo, Qt::Key_Return);
@@ -152,7 +169,7 @@ TEST_F(MainWindow, MemoFollowsAppendsAndResetsOfTheLog) {
     log.clearVisible();
     for (int i = 0; i <= 3000; ++i) log.appendVisible(std::to_string(i) + "%");
     EXPECT_EQ(memoText(), modelText());
-    EXPECT_EQ(form1().memo()->document()->blockCount(), 3001);
+    EXPECT_EQ(mainWindow().memo()->document()->blockCount(), 3001);
     EXPECT_EQ(log.hiddenLines(), (std::vector<std::string>{"", "x"}));
 }
 
@@ -164,32 +181,33 @@ TEST_F(MainWindow, ALongFlowsRepaintShowsTheLogWithoutTheEventLoop) {
         log.LogMessage(std::to_string(p) + "%");
     }
     program().user.repaintNow();
-    EXPECT_EQ(form1().memo()->toPlainText(), "2%");
+    EXPECT_EQ(mainWindow().memo()->toPlainText(), "2%");
 }
 
 TEST_F(MainWindow, WidgetsFollowTheModelAndClicksReachIt) {
     MainWindowModel& m = program().window;
     m.cxlblManuf.setText("Manufacture: 2021/3/5");
-    EXPECT_EQ(child<QLabel>("cxlblManuf")->text(), "Manufacture: 2021/3/5");
+    EXPECT_EQ(manufactureCaption()->text(), "Manufacture: 2021/3/5");
 
     int reads = 0;
-    m.vgcrnrbtnCornerButton1.onClick = [&] { ++reads; };
-    QPushButton* read = form1().toolbarButton(0);
+    Button& readModel = m.vgcrnrbtnCornerButton1;  // "Read"
+    readModel.onClick = [&] { ++reads; };
+    QPushButton* read = mainWindow().toolbarButton(0);
     QTest::mouseClick(read, Qt::LeftButton);
     EXPECT_EQ(reads, 1);
-    m.vgcrnrbtnCornerButton1.setEnabled(false);
+    readModel.setEnabled(false);
     EXPECT_FALSE(read->isEnabled());
     QTest::mouseClick(read, Qt::LeftButton);
     EXPECT_EQ(reads, 1);
-    m.vgcrnrbtnCornerButton1.setCaption("Lire");
+    readModel.setCaption("Lire");
     EXPECT_EQ(read->text(), "Lire");
 
     int forcedUpdates = 0;
     m.imgNoConn.onClick = [&] { ++forcedUpdates; };
-    QTest::mouseClick(child("imgNoConn"), Qt::LeftButton);
+    QTest::mouseClick(noCardIcon(), Qt::LeftButton);
     EXPECT_EQ(forcedUpdates, 1);
 
-    auto* progress = child<QProgressBar>("firmwareProgress");
+    QProgressBar* progress = firmwareProgress();
     EXPECT_FALSE(progress->isVisible());
     m.firmwareProgress.setVisible(true);
     m.firmwareProgress.setPercent(42);
@@ -197,21 +215,21 @@ TEST_F(MainWindow, WidgetsFollowTheModelAndClicksReachIt) {
     EXPECT_EQ(progress->value(), 42);
 
     m.cxpgcntrl1.setActivePage(4);
-    EXPECT_EQ(child<QStackedWidget>("cxpgcntrl1")->currentWidget(), form1().page(4));
+    EXPECT_EQ(parameterPages()->currentWidget(), mainWindow().page(4));
 
     m.Form3.setPos(250, 250);
     m.Form3.show();
-    EXPECT_TRUE(session->form3().isVisible());
-    EXPECT_EQ(session->form3().pos(), QPoint(250, 250));
-    session->form3().hide();  // the dialog's "OK" hides the window: the model follows
+    EXPECT_TRUE(session->powerTuningDialog().isVisible());
+    EXPECT_EQ(session->powerTuningDialog().pos(), QPoint(250, 250));
+    session->powerTuningDialog().hide();  // the dialog's "OK" hides the window: the model follows
     EXPECT_FALSE(m.Form3.visible());
 }
 
 TEST_F(MainWindow, ExitClosesTheMainWindow) {
-    QSignalSpy closed(&form1(), &TForm1::closed);
-    QTest::mouseClick(form1().toolbarButton(6), Qt::LeftButton);
+    QSignalSpy closed(&mainWindow(), &TForm1::closed);
+    QTest::mouseClick(mainWindow().toolbarButton(6), Qt::LeftButton);
     EXPECT_EQ(closed.count(), 1);
-    EXPECT_FALSE(form1().isVisible());
+    EXPECT_FALSE(mainWindow().isVisible());
     EXPECT_FALSE(program().window.Form1.visible());
 }
 
@@ -223,43 +241,43 @@ TEST_F(MainWindow, DraggingTheBannerMovesTheWindowAndDocksTheSignalGenerator) {
         QMouseEvent e(type, QPointF(local), QPointF(w->mapToGlobal(local)), button, held, Qt::NoModifier);
         QCoreApplication::sendEvent(w, &e);
     };
-    QWidget* banner = child("img1");
+    QWidget* banner = bannerImage();
     const QPoint start(100, 10);
     send(banner, QEvent::MouseButtonPress, start, Qt::RightButton, Qt::RightButton);  // any button drags
     send(banner, QEvent::MouseMove, start + QPoint(60, 25), Qt::NoButton, Qt::RightButton);
     send(banner, QEvent::MouseButtonRelease, start + QPoint(60, 25), Qt::RightButton, Qt::NoButton);
 
-    EXPECT_EQ(form1().pos(), QPoint(260, 225));
+    EXPECT_EQ(mainWindow().pos(), QPoint(260, 225));
     EXPECT_EQ(program().window.Form1.left(), 260);
     EXPECT_EQ(program().window.Form1.top(), 225);
-    EXPECT_FALSE(session->form4().isVisible());
-    EXPECT_EQ(session->form4().pos(), QPoint(260 + 995, 225));  // docked, though hidden
+    EXPECT_FALSE(session->signalGeneratorWindow().isVisible());
+    EXPECT_EQ(session->signalGeneratorWindow().pos(), QPoint(260 + 995, 225));  // docked, though hidden
     EXPECT_EQ(traces.lines(),
               (std::vector<std::string>{"MouseDown Real", "Done release capture", "MouseDown"}));
 
     // The bottom bar drags as well.
-    QWidget* bar = child("img2");
+    QWidget* bar = bottomBarImage();
     send(bar, QEvent::MouseButtonPress, QPoint(500, 10), Qt::LeftButton, Qt::LeftButton);
     send(bar, QEvent::MouseMove, QPoint(490, 5), Qt::NoButton, Qt::LeftButton);
     send(bar, QEvent::MouseButtonRelease, QPoint(490, 5), Qt::LeftButton, Qt::NoButton);
-    EXPECT_EQ(form1().pos(), QPoint(250, 220));
-    EXPECT_EQ(session->form4().pos(), QPoint(250 + 995, 220));
+    EXPECT_EQ(mainWindow().pos(), QPoint(250, 220));
+    EXPECT_EQ(session->signalGeneratorWindow().pos(), QPoint(250 + 995, 220));
 }
 
 TEST_F(MainWindow, TesterCardShowsTheSignalGeneratorBesideTheMainWindow) {
     session.reset();
     session = startSession("none,adapter=vrq");
-    ASSERT_TRUE(waitFor([&] { return session->form4().isVisible(); }));
-    EXPECT_EQ(session->form4().geometry(), QRect(200 + 995 - 10, 200, 384, 720));
+    ASSERT_TRUE(waitFor([&] { return session->signalGeneratorWindow().isVisible(); }));
+    EXPECT_EQ(session->signalGeneratorWindow().geometry(), QRect(200 + 995 - 10, 200, 384, 720));
 }
 
 TEST_F(MainWindow, LinkImagesOpenTheDocumentation) {
     // Run from the build tree, the link images open the source tree's docs/.
     testing::UrlCatcher urls;
     const std::string docs = std::string(SERVOPROG_TEST_SOURCE_DIR) + "/docs/";
-    QTest::mouseClick(child("imgPDF"), Qt::LeftButton);
-    QTest::mouseClick(child("img8"), Qt::LeftButton);
-    QTest::mouseClick(child("img7"), Qt::LeftButton, {}, QPoint(150, 25));  // its part in the bottom bar
+    QTest::mouseClick(userGuideLink(), Qt::LeftButton);
+    QTest::mouseClick(aboutLink(), Qt::LeftButton);
+    QTest::mouseClick(projectLink(), Qt::LeftButton, {}, QPoint(150, 25));  // its part in the bottom bar
     EXPECT_EQ(urls.paths,
               (std::vector<std::string>{docs + "user-guide.md", docs + "README.md", docs + "README.md"}));
 }

@@ -8,11 +8,11 @@
 #include <QTextDocument>
 
 #include "AppTestSupport.h"
+#include "app/FirmwareModelDialog.h"
+#include "app/MainWindow.h"
+#include "app/PowerTuningDialog.h"
+#include "app/SignalGeneratorWindow.h"
 #include "app/SimulatorWindow.h"
-#include "app/TForm1.h"
-#include "app/TForm2.h"
-#include "app/TForm3.h"
-#include "app/TForm4.h"
 
 namespace servoprog::app {
 namespace {
@@ -37,7 +37,7 @@ TEST(OutsideText, AServosNameShowsLiterallyInItsIdentityLabelAndTheSimulatorWind
             ASSERT_TRUE(Qt::mightBeRichText(QString::fromLatin1(name)));  // what auto-detection would render
             session->simulation()->plugCard();
             const std::string expected = std::string("Servo Name: ") + name;
-            auto* label = session->form1().findChild<QLabel*>(QString::fromLatin1(f.label));
+            auto* label = session->mainWindow().findChild<QLabel*>(QString::fromLatin1(f.label));
             ASSERT_NE(label, nullptr);
             ASSERT_TRUE(waitFor([&] { return label->text().toStdString() == expected; }))
                 << label->text().toStdString();
@@ -61,7 +61,7 @@ TEST(OutsideText, AServosNameShowsLiterallyInItsIdentityLabelAndTheSimulatorWind
 TEST(OutsideText, EveryLabelOfTheModelIsPlainText) {
     auto session = startSession();
     int bound = 0;
-    QWidget* const windows[] = {&session->form1(), &session->form3(), &session->form4()};
+    QWidget* const windows[] = {&session->mainWindow(), &session->powerTuningDialog(), &session->signalGeneratorWindow()};
     for (QWidget* window : windows) {
         for (QLabel* l : window->findChildren<QLabel*>()) {
             if (l->objectName().isEmpty()) continue;  // fixed captions of the layout
@@ -92,7 +92,7 @@ TEST(OutsideText, MessagesAndTheFirmwareQuestionShowTheirTextLiterally) {
 
         Qt::TextFormat questionFormat = Qt::AutoText;
         whenModal<TForm2>([&](TForm2* d) {
-            questionFormat = d->ilbl1()->textFormat();
+            questionFormat = d->question()->textFormat();
             d->reject();
         });
         session->ports().confirmFirmwareModel(std::string("Servo ") + text + "?");

@@ -11,7 +11,7 @@
 
 #include "AppTestSupport.h"
 #include "app/EditorWidgets.h"
-#include "app/TForm1.h"
+#include "app/MainWindow.h"
 #include "core/Bytes.h"
 #include "params/ParamCodecs.h"
 #include "sim/SimServos.h"
@@ -20,6 +20,15 @@ namespace servoprog::app {
 namespace {
 
 using Block = std::array<std::uint8_t, 95>;
+
+// The protection level's edit: edtL1PWM .. edtL3Time.
+std::string levelEdit(int level, const char* what) {
+    return "edtL" + std::to_string(level) + what;
+}
+
+std::string widgetName(const QWidget* widget) {
+    return widget->objectName().toStdString();
+}
 
 Block defaultBlock(ServoFamily family) {
     return sim::FamilyServo::defaultBlock(family, sim::defaultIdentity(family));
@@ -32,12 +41,49 @@ class ParameterPages : public ::testing::Test {
     Editor& editor() { return session->program().editor; }
     template <class T = QWidget>
     T* w(const char* name, int page = 1) {
-        T* found = session->form1().page(page)->findChild<T*>(QString::fromLatin1(name));
+        T* found = session->mainWindow().page(page)->findChild<T*>(QString::fromLatin1(name));
         EXPECT_NE(found, nullptr) << name;
         return found;
     }
     QString text(const char* label, int page = 1) { return w<QLabel>(label, page)->text(); }
-    bool shown(const char* name) { return !w(name)->isHidden(); }
+    static bool shown(QWidget* widget) { return !widget->isHidden(); }
+
+    // Page one's widgets by the setting they show.
+    QSlider* travelLeft() { return w<QSlider>("vgtrckbrAngle"); }
+    QSlider* travelRight() { return w<QSlider>("vgtrckbrTrackBar2"); }
+    QSlider* neutral() { return w<QSlider>("vgtrckbrNeutral"); }
+    QSlider* damping() { return w<QSlider>("vgtrckbrDamping"); }
+    QSlider* pwmPower() { return w<QSlider>("vgtrckbrPWM"); }
+    QSlider* sensitivity() { return w<QSlider>("vgtrckbrSensi"); }
+    QAbstractButton* softStart() { return w<QAbstractButton>("vgchckbxCheckBox1"); }
+    QComboBox* softStartLevel() { return w<QComboBox>("vghdcmbtxtbxSoftst"); }
+    QLabel* softStartCaption() { return w<QLabel>("vglblLabel1"); }
+    QAbstractButton* inversion() { return w<QAbstractButton>("vgchckbxCheckBox2"); }
+    QAbstractButton* futabaSr() { return w<QAbstractButton>("vgckNB"); }
+    QAbstractButton* sanwaSr() { return w<QAbstractButton>("vgckSSR"); }
+    QAbstractButton* futabaUr() { return w<QAbstractButton>("vgckUR"); }
+    QComboBox* signalLoss() { return w<QComboBox>("vghdcmbtxtbxHudComboTextBox1"); }
+    QAbstractButton* protection() { return w<QAbstractButton>("vgchckbxCheckBox5"); }
+    NumberSpinBox* levelPower(int level) { return w<NumberSpinBox>(levelEdit(level, "PWM").c_str()); }
+    NumberSpinBox* levelTime(int level) { return w<NumberSpinBox>(levelEdit(level, "Time").c_str()); }
+    NumberSpinBox* temperatureLimit() { return w<NumberSpinBox>("cxSpinEditTemp"); }
+    NumberSpinBox* currentLimit() { return w<NumberSpinBox>("cxSpinEditCurr"); }
+    // What page one's labels show.
+    QString travelLeftText() { return text("lbl2"); }
+    QString travelRightText() { return text("lbl11"); }
+    QString neutralText() { return text("lbl6"); }
+    QString pwmPowerText() { return text("lbl3"); }
+    QString dampingText() { return text("lbl4"); }
+    QString sensitivityText() { return text("lbl5"); }
+    QString levelCaption(int level) { return text(("lbl" + std::to_string(7 + level)).c_str()); }
+    QString temperatureLimitCaption() { return text("lbOTP"); }
+    QString currentLimitCaption() { return text("lbOCV"); }
+    // The Rune page.
+    QSlider* runePower() { return w<QSlider>("rztr3", 4); }
+    QSlider* proPtl() { return w<QSlider>("rztr2", 4); }
+    QAbstractButton* runeInversion() { return w<QAbstractButton>("ck1", 4); }
+    QString runePowerText() { return text("lbl13", 4); }
+    QString proPtlText() { return text("lbl12", 4); }
 
     void decode(ServoFamily family, const Block& block) {
         session->program().state.CurrentFamily = family;
@@ -105,27 +151,27 @@ TEST_F(ParameterPages, EveryVisibleControlHasItsWidgetAndNoHolderHasOne) {
     for (const char* name : {"rztr3", "rztr2", "ck1", "lbl12", "lbl13", "cxlbl5"}) w(name, 4);
     for (const char* holder : {"rztrAngle", "rztrNeutral", "rztrPWM", "rztrDamping", "rztrSensi",
                                "ckSoftStart", "ckInv", "ckNB", "ckSSR", "ckOLpro"})
-        EXPECT_EQ(session->form1().findChild<QWidget*>(QString::fromLatin1(holder)), nullptr) << holder;
+        EXPECT_EQ(session->mainWindow().findChild<QWidget*>(QString::fromLatin1(holder)), nullptr) << holder;
 
     // The start-up state: the labels of FormCreate, the captions, the formats of the edits.
-    EXPECT_EQ(text("lbl2"), "Travel Range L: 100");
-    EXPECT_EQ(text("lbl11"), "Travel Range R: 100");
-    EXPECT_EQ(text("lbl3"), "PWM Power: 39.2 %");
-    EXPECT_EQ(text("lbl8"), "Level 1: ");
-    EXPECT_EQ(text("lbOTP"), "OTP");
-    EXPECT_EQ(text("lbOCV"), "OCP");
-    EXPECT_EQ(text("vglblLabel1"), "Soft Start");
-    EXPECT_EQ(text("lbl12", 4), "ProPTL: 6.4 s");
-    EXPECT_EQ(w<QAbstractButton>("vgckNB")->text(), "FUTABA SR");
-    EXPECT_EQ(w<QAbstractButton>("ck1", 4)->text(), "Inversion");
-    EXPECT_EQ(w<NumberSpinBox>("edtL1PWM")->text(), "60.0 %");
-    EXPECT_EQ(w<NumberSpinBox>("edtL3Time")->text(), "10.5 S");
-    EXPECT_EQ(w<NumberSpinBox>("cxSpinEditTemp")->text(), "50 C");
-    EXPECT_EQ(w<NumberSpinBox>("cxSpinEditCurr")->text(), "5.0 A");
-    EXPECT_FALSE(w("edtL1PWM")->isEnabled());  // protection is off as created
-    EXPECT_FALSE(w("cxSpinEditTemp")->isEnabled());
-    EXPECT_EQ(w<QComboBox>("vghdcmbtxtbxSoftst")->count(), 11);
-    EXPECT_EQ(w<QComboBox>("vghdcmbtxtbxSoftst")->itemText(10), "  Level  11");
+    EXPECT_EQ(travelLeftText(), "Travel Range L: 100");
+    EXPECT_EQ(travelRightText(), "Travel Range R: 100");
+    EXPECT_EQ(pwmPowerText(), "PWM Power: 39.2 %");
+    EXPECT_EQ(levelCaption(1), "Level 1: ");
+    EXPECT_EQ(temperatureLimitCaption(), "OTP");
+    EXPECT_EQ(currentLimitCaption(), "OCP");
+    EXPECT_EQ(softStartCaption()->text(), "Soft Start");
+    EXPECT_EQ(proPtlText(), "ProPTL: 6.4 s");
+    EXPECT_EQ(futabaSr()->text(), "FUTABA SR");
+    EXPECT_EQ(runeInversion()->text(), "Inversion");
+    EXPECT_EQ(levelPower(1)->text(), "60.0 %");
+    EXPECT_EQ(levelTime(3)->text(), "10.5 S");
+    EXPECT_EQ(temperatureLimit()->text(), "50 C");
+    EXPECT_EQ(currentLimit()->text(), "5.0 A");
+    EXPECT_FALSE(levelPower(1)->isEnabled());  // protection is off as created
+    EXPECT_FALSE(temperatureLimit()->isEnabled());
+    EXPECT_EQ(softStartLevel()->count(), 11);
+    EXPECT_EQ(softStartLevel()->itemText(10), "  Level  11");
 }
 
 TEST_F(ParameterPages, DecodesMoveTheWidgetsAndShowTheFamilysControls) {
@@ -140,52 +186,53 @@ TEST_F(ParameterPages, DecodesMoveTheWidgetsAndShowTheFamilysControls) {
     pavo[54] = 14;              // level 1 time 1.428 s
     decode(ServoFamily::Pavo, pavo);
 
-    auto* angle = w<QSlider>("vgtrckbrAngle");
+    auto* angle = travelLeft();
     EXPECT_EQ(angle->value(), 120);
-    EXPECT_EQ(w<QSlider>("vgtrckbrTrackBar2")->value(), 120);
-    EXPECT_EQ(text("lbl2"), "Travel Range L: 120");
-    EXPECT_EQ(text("lbl11"), "Travel Range R: 120");
-    auto* neutral = w<QSlider>("vgtrckbrNeutral");
-    EXPECT_EQ(neutral->value(), 10);
-    EXPECT_EQ(neutral->minimum(), -25);
-    EXPECT_EQ(neutral->maximum(), 25);
-    EXPECT_EQ(text("lbl6"), "Servo Neutral: 10");
-    auto* sensi = w<QSlider>("vgtrckbrSensi");  // counts steps of 5: 5..100 is 1..20
+    EXPECT_EQ(travelRight()->value(), 120);
+    EXPECT_EQ(travelLeftText(), "Travel Range L: 120");
+    EXPECT_EQ(travelRightText(), "Travel Range R: 120");
+    auto* neutralSlider = neutral();
+    EXPECT_EQ(neutralSlider->value(), 10);
+    EXPECT_EQ(neutralSlider->minimum(), -25);
+    EXPECT_EQ(neutralSlider->maximum(), 25);
+    EXPECT_EQ(neutralText(), "Servo Neutral: 10");
+    auto* sensi = sensitivity();  // counts steps of 5: 5..100 is 1..20
     EXPECT_EQ(sensi->minimum(), 1);
     EXPECT_EQ(sensi->maximum(), 20);
     EXPECT_EQ(sensi->value(), 7);
-    EXPECT_EQ(text("lbl5"), "Sensitivity: 35");
-    EXPECT_EQ(text("lbl3"), "PWM Power: 100.0 %");
-    EXPECT_EQ(w<QSlider>("vgtrckbrDamping")->value(), 250);
-    EXPECT_EQ(text("lbl4"), "Damping Factor: 250");
-    EXPECT_EQ(w<QSlider>("vgtrckbrPWM")->minimum(), 25);
+    EXPECT_EQ(sensitivityText(), "Sensitivity: 35");
+    EXPECT_EQ(pwmPowerText(), "PWM Power: 100.0 %");
+    EXPECT_EQ(damping()->value(), 250);
+    EXPECT_EQ(dampingText(), "Damping Factor: 250");
+    EXPECT_EQ(pwmPower()->minimum(), 25);
 
-    EXPECT_TRUE(w<QAbstractButton>("vgckNB")->isChecked());
-    EXPECT_FALSE(w<QAbstractButton>("vgckSSR")->isChecked());
-    EXPECT_FALSE(w("vgckSSR")->isEnabled());
-    EXPECT_FALSE(w("vgckUR")->isEnabled());
-    EXPECT_TRUE(shown("vgckSSR") && shown("vgckUR") && shown("vglblLabel1") && shown("vghdcmbtxtbxSoftst"));
-    EXPECT_EQ(w<QComboBox>("vghdcmbtxtbxSoftst")->currentText(), "  Level  11");
-    EXPECT_TRUE(w<QAbstractButton>("vgchckbxCheckBox5")->isChecked());
-    EXPECT_TRUE(w("edtL1PWM")->isEnabled());
-    EXPECT_EQ(w<NumberSpinBox>("edtL1PWM")->text(), "60.4 %");
-    EXPECT_EQ(w<NumberSpinBox>("edtL1Time")->text(), "1.4 S");
-    EXPECT_EQ(w<QComboBox>("vghdcmbtxtbxHudComboTextBox1")->count(), 3);
+    EXPECT_TRUE(futabaSr()->isChecked());
+    EXPECT_FALSE(sanwaSr()->isChecked());
+    EXPECT_FALSE(sanwaSr()->isEnabled());
+    EXPECT_FALSE(futabaUr()->isEnabled());
+    EXPECT_TRUE(shown(sanwaSr()) && shown(futabaUr()) && shown(softStartCaption()) &&
+                shown(softStartLevel()));
+    EXPECT_EQ(softStartLevel()->currentText(), "  Level  11");
+    EXPECT_TRUE(protection()->isChecked());
+    EXPECT_TRUE(levelPower(1)->isEnabled());
+    EXPECT_EQ(levelPower(1)->text(), "60.4 %");
+    EXPECT_EQ(levelTime(1)->text(), "1.4 S");
+    EXPECT_EQ(signalLoss()->count(), 3);
 
     // Orin: narrower ranges, no SANWA SR or FUTABA UR, no soft start level, two signal-loss entries.
     decode(ServoFamily::Orin, defaultBlock(ServoFamily::Orin));
-    EXPECT_FALSE(shown("vgckSSR"));
-    EXPECT_FALSE(shown("vgckUR"));
-    EXPECT_FALSE(shown("vglblLabel1"));
-    EXPECT_FALSE(shown("vghdcmbtxtbxSoftst"));
-    EXPECT_TRUE(shown("vgchckbxCheckBox1"));
-    EXPECT_TRUE(w("vgchckbxCheckBox1")->isEnabled());
-    EXPECT_EQ(neutral->minimum(), -14);
-    EXPECT_EQ(neutral->maximum(), 14);
+    EXPECT_FALSE(shown(sanwaSr()));
+    EXPECT_FALSE(shown(futabaUr()));
+    EXPECT_FALSE(shown(softStartCaption()));
+    EXPECT_FALSE(shown(softStartLevel()));
+    EXPECT_TRUE(shown(softStart()));
+    EXPECT_TRUE(softStart()->isEnabled());
+    EXPECT_EQ(neutralSlider->minimum(), -14);
+    EXPECT_EQ(neutralSlider->maximum(), 14);
     EXPECT_EQ(angle->minimum(), 130);
     EXPECT_EQ(angle->value(), 200);
-    EXPECT_EQ(w<QComboBox>("vghdcmbtxtbxHudComboTextBox1")->count(), 2);
-    EXPECT_FALSE(w("vgchckbxCheckBox5")->isEnabled());
+    EXPECT_EQ(signalLoss()->count(), 2);
+    EXPECT_FALSE(protection()->isEnabled());
 
     // Quill with limits: the two sides of the travel apart, the limits in their formats.
     editor().cxSpinEditTemp.setEnabled(true);
@@ -196,87 +243,88 @@ TEST_F(ParameterPages, DecodesMoveTheWidgetsAndShowTheFamilysControls) {
     quill[24] = 85;
     quill[25] = 75;
     decode(ServoFamily::Quill, quill);
-    EXPECT_TRUE(shown("vgckSSR") && shown("vgckUR") && shown("vghdcmbtxtbxSoftst"));
+    EXPECT_TRUE(shown(sanwaSr()) && shown(futabaUr()) && shown(softStartLevel()));
     EXPECT_EQ(angle->value(), 150);
-    EXPECT_EQ(w<QSlider>("vgtrckbrTrackBar2")->value(), 80);
-    EXPECT_EQ(text("lbl2"), "Travel Range L: 150");
-    EXPECT_EQ(text("lbl11"), "Travel Range R: 80");
-    EXPECT_EQ(w<NumberSpinBox>("cxSpinEditTemp")->text(), "85 C");
-    EXPECT_EQ(w<NumberSpinBox>("cxSpinEditCurr")->text(), "7.5 A");
-    EXPECT_TRUE(w("cxSpinEditTemp")->isEnabled());
-    EXPECT_EQ(w<QComboBox>("vghdcmbtxtbxHudComboTextBox1")->count(), 3);
+    EXPECT_EQ(travelRight()->value(), 80);
+    EXPECT_EQ(travelLeftText(), "Travel Range L: 150");
+    EXPECT_EQ(travelRightText(), "Travel Range R: 80");
+    EXPECT_EQ(temperatureLimit()->text(), "85 C");
+    EXPECT_EQ(currentLimit()->text(), "7.5 A");
+    EXPECT_TRUE(temperatureLimit()->isEnabled());
+    EXPECT_EQ(signalLoss()->count(), 3);
 }
 
 TEST_F(ParameterPages, SlidersReachTheModelWhileDraggedAndRunTheRules) {
     decode(ServoFamily::Pavo, defaultBlock(ServoFamily::Pavo));
-    auto* right = w<QSlider>("vgtrckbrTrackBar2");
+    auto* right = travelRight();
     right->setSliderDown(true);
     right->setSliderPosition(80);
     // Still held: the right travel has moved the left one through the travel rule.
     EXPECT_EQ(editor().vgtrckbrTrackBar2.value(), 80);
     EXPECT_EQ(editor().rztrAngle.position(), 80);
-    EXPECT_EQ(w<QSlider>("vgtrckbrAngle")->value(), 80);
-    EXPECT_EQ(text("lbl2"), "Travel Range L: 80");
-    EXPECT_EQ(text("lbl11"), "Travel Range R: 80");
+    EXPECT_EQ(travelLeft()->value(), 80);
+    EXPECT_EQ(travelLeftText(), "Travel Range L: 80");
+    EXPECT_EQ(travelRightText(), "Travel Range R: 80");
     right->setSliderDown(false);
 
-    drag(w<QSlider>("vgtrckbrSensi"), 7);
+    drag(sensitivity(), 7);
     EXPECT_EQ(editor().vgtrckbrSensi.value(), 35);
     EXPECT_EQ(editor().rztrSensi.position(), 35);
-    EXPECT_EQ(text("lbl5"), "Sensitivity: 35");
+    EXPECT_EQ(sensitivityText(), "Sensitivity: 35");
 
     // The keyboard moves a slider by one step of its model.
-    auto* pwm = w<QSlider>("vgtrckbrPWM");
+    auto* pwm = pwmPower();
     pwm->setFocus();
     QTest::keyClick(pwm, Qt::Key_Right);
     EXPECT_EQ(editor().rztrPWM.position(), 201);
-    EXPECT_EQ(text("lbl3"), "PWM Power: 78.8 %");
+    EXPECT_EQ(pwmPowerText(), "PWM Power: 78.8 %");
 
-    drag(w<QSlider>("vgtrckbrNeutral"), -7);
+    drag(neutral(), -7);
     EXPECT_EQ(editor().rztrNeutral.position(), -7);
-    EXPECT_EQ(text("lbl6"), "Servo Neutral: -7");
+    EXPECT_EQ(neutralText(), "Servo Neutral: -7");
 }
 
 TEST_F(ParameterPages, CheckBoxClicksGoThroughTheModelsRules) {
     decode(ServoFamily::Pavo, defaultBlock(ServoFamily::Pavo));  // travel 100, protection on
-    auto* ssr = w<QAbstractButton>("vgckSSR");
+    auto* ssr = sanwaSr();
     click(ssr);
     EXPECT_TRUE(editor().vgckSSR.checked());
     EXPECT_TRUE(ssr->isChecked());
-    EXPECT_EQ(w<QSlider>("vgtrckbrAngle")->value(), 40);  // 100 x 100/247
-    EXPECT_FALSE(w("vgckNB")->isEnabled());
+    EXPECT_EQ(travelLeft()->value(), 40);  // 100 x 100/247
+    EXPECT_FALSE(futabaSr()->isEnabled());
     click(ssr);
     EXPECT_FALSE(ssr->isChecked());
-    EXPECT_EQ(text("lbl2"), "Travel Range L: 99");  // 40 x 2.47 = 98.8
-    EXPECT_TRUE(w("vgckNB")->isEnabled());
+    EXPECT_EQ(travelLeftText(), "Travel Range L: 99");  // 40 x 2.47 = 98.8
+    EXPECT_TRUE(futabaSr()->isEnabled());
 
     // The protection box: its rule runs before the box flips; the edits keep their values.
-    const char* edits[] = {"edtL1PWM", "edtL1Time", "edtL2PWM", "edtL2Time", "edtL3PWM", "edtL3Time"};
+    std::vector<NumberSpinBox*> edits;
+    for (int level = 1; level <= 3; ++level) edits.insert(edits.end(), {levelPower(level), levelTime(level)});
     std::vector<QString> before;
-    for (const char* e : edits) before.push_back(w<NumberSpinBox>(e)->text());
-    auto* protection = w<QAbstractButton>("vgchckbxCheckBox5");
-    ASSERT_TRUE(protection->isChecked());
-    click(protection);
-    EXPECT_FALSE(protection->isChecked());
+    for (NumberSpinBox* e : edits) before.push_back(e->text());
+    auto* protectionBox = protection();
+    ASSERT_TRUE(protectionBox->isChecked());
+    click(protectionBox);
+    EXPECT_FALSE(protectionBox->isChecked());
     EXPECT_FALSE(editor().ckOLpro.checked());
     for (int i = 0; i < 6; ++i) {
-        EXPECT_FALSE(w(edits[i])->isEnabled()) << edits[i];
-        EXPECT_EQ(w<NumberSpinBox>(edits[i])->text(), before[i]) << edits[i];
+        EXPECT_FALSE(edits[i]->isEnabled()) << widgetName(edits[i]);
+        EXPECT_EQ(edits[i]->text(), before[i]) << widgetName(edits[i]);
     }
-    click(protection);
+    click(protectionBox);
     EXPECT_TRUE(editor().ckOLpro.checked());
-    for (int i = 0; i < 6; ++i) EXPECT_TRUE(w(edits[i])->isEnabled()) << edits[i];
+    for (NumberSpinBox* e : edits) EXPECT_TRUE(e->isEnabled()) << widgetName(e);
 
     // A disabled box ignores the click (Pavo locks soft start on).
-    click(w("vgchckbxCheckBox1"));
+    click(softStart());
     EXPECT_TRUE(editor().vgchckbxCheckBox1.checked());
-    click(w("vgchckbxCheckBox2"));
+    click(inversion());
     EXPECT_TRUE(editor().ckInv.checked());
 }
 
 TEST_F(ParameterPages, EditsAndListsReachTheModel) {
     decode(ServoFamily::Pavo, defaultBlock(ServoFamily::Pavo));  // level 1 time byte 15: 1.53 s
-    auto* power = w<NumberSpinBox>("edtL2PWM");
+    auto* power = levelPower(2);
     type(power, "55.5");
     EXPECT_DOUBLE_EQ(editor().edtL2PWM.value(), 55.5);
     EXPECT_EQ(power->text(), "55.5 %");
@@ -285,7 +333,7 @@ TEST_F(ParameterPages, EditsAndListsReachTheModel) {
     EXPECT_EQ(power->text(), "12.3 %");
 
     // Enter on the shown text leaves the exact value alone: "1.5 S" is 15 x 0.102 s.
-    auto* time = w<NumberSpinBox>("edtL1Time");
+    auto* time = levelTime(1);
     const double exact = editor().edtL1Time.value();
     ASSERT_EQ(time->text(), "1.5 S");
     time->setFocus();
@@ -301,7 +349,7 @@ TEST_F(ParameterPages, EditsAndListsReachTheModel) {
 
     // The limits have a large step for Page Up and Page Down.
     editor().cxSpinEditTemp.setEnabled(true);
-    auto* temperature = w<NumberSpinBox>("cxSpinEditTemp");
+    auto* temperature = temperatureLimit();
     temperature->setFocus();
     QTest::keyClick(temperature, Qt::Key_PageUp);
     QTest::keyClick(temperature, Qt::Key_Up);
@@ -309,7 +357,7 @@ TEST_F(ParameterPages, EditsAndListsReachTheModel) {
     EXPECT_EQ(temperature->text(), "56 C");
 
     // A list choice by the user; a decode then moves the list back.
-    auto* loss = w<QComboBox>("vghdcmbtxtbxHudComboTextBox1");
+    auto* loss = signalLoss();
     loss->setFocus();
     QTest::keyClick(loss, Qt::Key_Down);
     EXPECT_EQ(editor().vghdcmbtxtbxHudComboTextBox1.itemIndex(), 1);
@@ -323,18 +371,18 @@ TEST_F(ParameterPages, RunePageFollowsItsModelBothWays) {
     rune[37] = 0x02;  // inversion
     rune[54] = 100;
     decode(ServoFamily::Rune, rune);
-    auto* power = w<QSlider>("rztr3", 4);
+    auto* power = runePower();
     EXPECT_EQ(power->minimum(), 2);
     EXPECT_EQ(power->value(), 255);
-    EXPECT_EQ(text("lbl13", 4), "PWM Power: 100.0 %");
-    EXPECT_EQ(text("lbl12", 4), "ProPTL: 10.0 s");
-    EXPECT_TRUE(w<QAbstractButton>("ck1", 4)->isChecked());
+    EXPECT_EQ(runePowerText(), "PWM Power: 100.0 %");
+    EXPECT_EQ(proPtlText(), "ProPTL: 10.0 s");
+    EXPECT_TRUE(runeInversion()->isChecked());
 
-    drag(w<QSlider>("rztr2", 4), 64);
+    drag(proPtl(), 64);
     EXPECT_EQ(editor().rztr2.position(), 64);
-    EXPECT_EQ(text("lbl12", 4), "ProPTL: 6.4 s");
+    EXPECT_EQ(proPtlText(), "ProPTL: 6.4 s");
     session->program().window.cxpgcntrl1.setActivePage(4);
-    click(w("ck1", 4));
+    click(runeInversion());
     EXPECT_FALSE(editor().ck1.checked());
 }
 

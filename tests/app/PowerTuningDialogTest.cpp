@@ -1,4 +1,4 @@
-// The power tuning dialog TForm3: its sliders and labels follow PowerTuning and move it.
+// The power tuning dialog (TForm3): its sliders and labels follow PowerTuning and move it.
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "AppTestSupport.h"
-#include "app/TForm3.h"
+#include "app/PowerTuningDialog.h"
 
 namespace servoprog::app {
 namespace {
@@ -20,69 +20,75 @@ class PowerTuningDialog : public ::testing::Test {
     PowerTuning& model() { return session->program().powerTuning; }
     template <class T = QWidget>
     T* w(const char* name) {
-        T* found = session->form3().scene()->findChild<T*>(QString::fromLatin1(name));
+        T* found = session->powerTuningDialog().scene()->findChild<T*>(QString::fromLatin1(name));
         EXPECT_NE(found, nullptr) << name;
         return found;
     }
+    QSlider* minPower() { return w<QSlider>("tb_min"); }
+    QSlider* sysAmp() { return w<QSlider>("tb_samp"); }
+    QLabel* minPowerLabel() { return w<QLabel>("vglblLabel1"); }
+    QLabel* sysAmpLabel() { return w<QLabel>("vglblLabel2"); }
+    QPushButton* okButton() { return w<QPushButton>("vgcrnrbtnCornerButton1"); }
+    QWidget& dialog() { return session->powerTuningDialog(); }
 
     std::unique_ptr<Session> session;
 };
 
 TEST_F(PowerTuningDialog, LaysOutItsControlsAndShowsTheCaptionsUntilTheFirstChange) {
-    auto* tbMin = w<QSlider>("tb_min");
-    auto* tbSamp = w<QSlider>("tb_samp");
-    auto* label1 = w<QLabel>("vglblLabel1");
-    auto* label2 = w<QLabel>("vglblLabel2");
-    EXPECT_EQ(tbMin->width(), 273);
-    EXPECT_EQ(tbMin->orientation(), Qt::Horizontal);
-    EXPECT_EQ(tbMin->minimum(), 1);
-    EXPECT_EQ(tbMin->maximum(), 255);
-    EXPECT_EQ(tbMin->value(), 1);
-    EXPECT_EQ(tbSamp->minimum(), 6);
-    EXPECT_EQ(tbSamp->value(), 6);
-    EXPECT_TRUE(tbMin->hasTracking() && tbSamp->hasTracking());
-    EXPECT_EQ(label1->text(), "MinPower:");
-    EXPECT_EQ(label2->text(), "SysAmp:");
-    EXPECT_TRUE(label1->font().bold() && label2->font().bold());
+    QSlider* minSlider = minPower();
+    QSlider* ampSlider = sysAmp();
+    QLabel* minLabel = minPowerLabel();
+    QLabel* ampLabel = sysAmpLabel();
+    EXPECT_EQ(minSlider->width(), 273);
+    EXPECT_EQ(minSlider->orientation(), Qt::Horizontal);
+    EXPECT_EQ(minSlider->minimum(), 1);
+    EXPECT_EQ(minSlider->maximum(), 255);
+    EXPECT_EQ(minSlider->value(), 1);
+    EXPECT_EQ(ampSlider->minimum(), 6);
+    EXPECT_EQ(ampSlider->value(), 6);
+    EXPECT_TRUE(minSlider->hasTracking() && ampSlider->hasTracking());
+    EXPECT_EQ(minLabel->text(), "MinPower:");
+    EXPECT_EQ(ampLabel->text(), "SysAmp:");
+    EXPECT_TRUE(minLabel->font().bold() && ampLabel->font().bold());
     // Each label sits on the left of its slider, on the same row.
-    EXPECT_LE(label1->geometry().right(), tbMin->geometry().left());
-    EXPECT_EQ(label1->geometry().center().y(), tbMin->geometry().center().y());
-    EXPECT_LE(label2->geometry().right(), tbSamp->geometry().left());
-    EXPECT_EQ(w<QPushButton>("vgcrnrbtnCornerButton1")->text(), "OK");
-    EXPECT_TRUE(session->form3().rect().contains(w("vgcrnrbtnCornerButton1")->geometry()));
+    EXPECT_LE(minLabel->geometry().right(), minSlider->geometry().left());
+    EXPECT_EQ(minLabel->geometry().center().y(), minSlider->geometry().center().y());
+    EXPECT_LE(ampLabel->geometry().right(), ampSlider->geometry().left());
+    EXPECT_EQ(okButton()->text(), "OK");
+    EXPECT_TRUE(dialog().rect().contains(okButton()->geometry()));
 }
 
 TEST_F(PowerTuningDialog, SlidersFollowTheModelAndMoveIt) {
-    auto* tbMin = w<QSlider>("tb_min");
-    tbMin->setSliderDown(true);
-    tbMin->setSliderPosition(120);  // while the handle is held
+    QSlider* minSlider = minPower();
+    minSlider->setSliderDown(true);
+    minSlider->setSliderPosition(120);  // while the handle is held
     EXPECT_EQ(model().tb_min.value(), 120);
-    EXPECT_EQ(w<QLabel>("vglblLabel1")->text(), "MinPower:  120");
-    tbMin->setSliderDown(false);
+    EXPECT_EQ(minPowerLabel()->text(), "MinPower:  120");
+    minSlider->setSliderDown(false);
 
     // A decode sets the model: the slider and the label follow, shown or hidden.
     model().tb_samp.setValue(300);  // clamped to 255
-    EXPECT_EQ(w<QSlider>("tb_samp")->value(), 255);
-    EXPECT_EQ(w<QLabel>("vglblLabel2")->text(), "SysAmp:  255");
+    EXPECT_EQ(sysAmp()->value(), 255);
+    EXPECT_EQ(sysAmpLabel()->text(), "SysAmp:  255");
 
-    auto* tbSamp = w<QSlider>("tb_samp");
-    tbSamp->setFocus();
-    QTest::keyClick(tbSamp, Qt::Key_Left);
+    QSlider* ampSlider = sysAmp();
+    ampSlider->setFocus();
+    QTest::keyClick(ampSlider, Qt::Key_Left);
     EXPECT_EQ(model().tb_samp.value(), 254);
-    EXPECT_EQ(w<QLabel>("vglblLabel2")->text(), "SysAmp:  254");
+    EXPECT_EQ(sysAmpLabel()->text(), "SysAmp:  254");
 }
 
 TEST_F(PowerTuningDialog, OkHidesTheDialogAndReopeningShowsTheSameValues) {
     model().showBeside(session->program().window.Form1);
-    ASSERT_TRUE(session->form3().isVisible());
-    EXPECT_EQ(session->form3().pos(), QPoint(250, 250));
+    ASSERT_TRUE(dialog().isVisible());
+    EXPECT_EQ(dialog().pos(), QPoint(250, 250));
     model().tb_min.setValue(40);
-    QTest::mouseClick(w("vgcrnrbtnCornerButton1"), Qt::LeftButton);
-    EXPECT_FALSE(session->form3().isVisible());
+    QTest::mouseClick(okButton(), Qt::LeftButton);
+    EXPECT_FALSE(dialog().isVisible());
     EXPECT_FALSE(session->program().window.Form3.visible());
     model().showBeside(session->program().window.Form1);
-    EXPECT_EQ(w<QSlider>("tb_min")->value(), 40);
-    EXPECT_EQ(w<QLabel>("vglblLabel1")->text(), "MinPower:  40");
+    EXPECT_EQ(minPower()->value(), 40);
+    EXPECT_EQ(minPowerLabel()->text(), "MinPower:  40");
 }
 
 }  // namespace

@@ -9,9 +9,9 @@
 #include <QTest>
 
 #include "AppTestSupport.h"
+#include "app/FirmwareModelDialog.h"
+#include "app/MainWindow.h"
 #include "app/QtUserPorts.h"
-#include "app/TForm1.h"
-#include "app/TForm2.h"
 #include "core/MainWindowModel.h"
 
 namespace servoprog::app {
@@ -77,18 +77,18 @@ TEST_F(UserPorts, SaveDialogKeepsTheNameAsChosenAndReplacesWithoutAsking) {
 }
 
 TEST_F(UserPorts, FirmwareModelDialogAnswersAndStartsEachShowingAtNo) {
-    TForm2& form2 = session->form2();
+    TForm2& dialog = session->firmwareModelDialog();
     QPoint shownAt;
     QString question;
     whenModal<TForm2>([&](TForm2* d) {
         shownAt = d->pos();
-        question = d->ilbl1()->text();
-        QTest::mouseClick(d->btn1(), Qt::LeftButton);
+        question = d->question()->text();
+        QTest::mouseClick(d->yesButton(), Qt::LeftButton);
     });
     EXPECT_TRUE(ports().confirmFirmwareModel("Unable to determine the current module model."));
     EXPECT_EQ(shownAt, QPoint(200 + 170, 200 + 200));
     EXPECT_EQ(question, "Unable to determine the current module model.");
-    EXPECT_FALSE(form2.isVisible());
+    EXPECT_FALSE(dialog.isVisible());
 
     TForm2::Result before = TForm2::Result::Yes;
     whenModal<TForm2>([&](TForm2* d) {
@@ -98,7 +98,7 @@ TEST_F(UserPorts, FirmwareModelDialogAnswersAndStartsEachShowingAtNo) {
     EXPECT_FALSE(ports().confirmFirmwareModel("again"));
     EXPECT_EQ(before, TForm2::Result::No);
 
-    whenModal<TForm2>([](TForm2* d) { QTest::mouseClick(d->btn2(), Qt::LeftButton); });
+    whenModal<TForm2>([](TForm2* d) { QTest::mouseClick(d->noButton(), Qt::LeftButton); });
     EXPECT_FALSE(ports().confirmFirmwareModel("and again"));
 }
 
@@ -110,8 +110,8 @@ TEST_F(UserPorts, LongQuestionIsNeverCutOff) {
         "update, else please choose No.");
     bool fits = false;
     whenModal<TForm2>([&](TForm2* d) {
-        QLabel* l = d->ilbl1();
-        fits = l->heightForWidth(l->width()) <= l->height() && l->geometry().bottom() < d->btn1()->y();
+        QLabel* l = d->question();
+        fits = l->heightForWidth(l->width()) <= l->height() && l->geometry().bottom() < d->yesButton()->y();
         d->reject();
     });
     EXPECT_FALSE(ports().confirmFirmwareModel(text.toStdString()));

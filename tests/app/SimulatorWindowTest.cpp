@@ -12,9 +12,9 @@
 
 #include "AppTestSupport.h"
 #include "app/LogMemo.h"
+#include "app/MainWindow.h"
 #include "app/SimulatorChoice.h"
 #include "app/SimulatorWindow.h"
-#include "app/TForm1.h"
 
 namespace servoprog::app {
 namespace {
@@ -80,7 +80,7 @@ class SimulatorWindowTest : public ::testing::Test {
         return found;
     }
     bool logShows(const char* line) {
-        return session->form1().memo()->toPlainText().split('\n').contains(QString::fromLatin1(line));
+        return session->mainWindow().memo()->toPlainText().split('\n').contains(QString::fromLatin1(line));
     }
 
     std::unique_ptr<Session> session;

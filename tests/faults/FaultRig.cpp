@@ -116,7 +116,7 @@ bool FaultRig::connect() {
 bool FaultRig::identified() {
     const ProgramState& s = program->state;
     return clock.runUntil(
-        [&] { return s.ServoPresent && !s.ServoName.empty() && !s.PollBusy && !program->tmr2->enabled(); },
+        [&] { return s.ServoPresent && !s.ServoName.empty() && !s.PollBusy && !program->poll.transferPauseRunning(); },
         3000);
 }
 

@@ -72,7 +72,7 @@ class BackupWriteTest : public ProgramFixture {
     // Until the poll is idle and the 300 ms guard between reads and writes has passed.
     void waitUntilReady() {
         ASSERT_TRUE(
-            clock.runUntil([this] { return !program->tmr2->enabled() && !program->state.PollBusy; }, 2000));
+            clock.runUntil([this] { return !program->poll.transferPauseRunning() && !program->state.PollBusy; }, 2000));
     }
     sim::FamilyServo& servo() { return *simulation->servo(); }
     Bytes memory() { return Bytes(servo().memory().begin(), servo().memory().end()); }
@@ -132,7 +132,7 @@ TEST_F(BackupWriteTest, AHighLevelWriteKeepsTheBlockItReplaces) {
     sealedBlock[90] = 0x11;
     SealedConfigBuffer sealed{};
     std::string error;
-    ASSERT_TRUE(sealConfig(program->xs1, program->keys.sealedConfigKey, "MG-90", sealedBlock.data(),
+    ASSERT_TRUE(sealConfig(program->aes, program->keys.sealedConfigKey, "MG-90", sealedBlock.data(),
                            sealedBlock.size(), sealed, error))
         << error;
     const std::string svc = folder.file("c.svc");

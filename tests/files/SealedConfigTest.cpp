@@ -26,7 +26,7 @@ class SealedConfigTest : public ProgramFixture {
     Bytes sealed(const std::string& name, const Bytes& bytes) {
         SealedConfigBuffer out{};
         std::string error;
-        EXPECT_TRUE(sealConfig(program->xs1, key(), name, bytes.data(), bytes.size(), out, error)) << error;
+        EXPECT_TRUE(sealConfig(program->aes, key(), name, bytes.data(), bytes.size(), out, error)) << error;
         return Bytes(out.begin(), out.end());
     }
     // Any text sealed as a config, for files the maker would refuse to make.
@@ -34,7 +34,7 @@ class SealedConfigTest : public ProgramFixture {
         SealedConfigBuffer plain{}, out{};
         std::copy(text.begin(), text.end(), plain.begin());
         const std::array<std::uint8_t, 16> iv{};
-        program->xs1.AESEncBuf(plain.data(), 512, out.data(), with.data(), iv.data());
+        program->aes.AESEncBuf(plain.data(), 512, out.data(), with.data(), iv.data());
         return Bytes(out.begin(), out.end());
     }
     std::string store(const Bytes& file, const std::string& name = "c.svc") {
@@ -182,7 +182,7 @@ class HighLevelWriteTest : public SealedConfigTest {
         connect();
         run(400);
         ASSERT_TRUE(
-            clock.runUntil([&] { return !program->tmr2->enabled() && !program->state.PollBusy; }, 2000));
+            clock.runUntil([&] { return !program->poll.transferPauseRunning() && !program->state.PollBusy; }, 2000));
         ASSERT_NE(program->state.CurrentFamily, ServoFamily::None);
         program->state.ParamBlock.fill(0xEE);
         clearWire();

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "firmware/Aes.h"
+#include "crypto/Aes.h"
 
 namespace servoprog::testing {
 

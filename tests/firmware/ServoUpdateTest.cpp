@@ -275,7 +275,7 @@ TEST_F(ServoUpdateTest, RefusalsAndFailureExits) {
         EXPECT_EQ(linesFrom(m.log), row.log);
         EXPECT_EQ(commandsFrom(m.wire), row.commands);
         EXPECT_EQ(resultsFrom(m), row.results);
-        EXPECT_EQ(program->tmr1->enabled(), row.pollRuns);
+        EXPECT_EQ(program->poll.running(), row.pollRuns);
         EXPECT_FALSE(program->window.firmwareProgress.visible());
         if (const Report* leave = last(boot::kLeave, m)) {
             // Sent unmasked, count 22, the leave code first: the servo is back in its application.
@@ -339,8 +339,8 @@ TEST_F(ServoUpdateTest, WritesTheImageIntoTheServoAndLetsThePollFindItAgain) {
     // Detection starts afresh: the poll runs every 150 ms and identifies the servo again.
     EXPECT_EQ(program->state.CurrentFamily, ServoFamily::None);
     EXPECT_FALSE(program->state.ServoPresent);
-    EXPECT_TRUE(program->tmr1->enabled());
-    EXPECT_EQ(program->tmr1->interval(), 150);
+    EXPECT_TRUE(program->poll.running());
+    EXPECT_EQ(program->poll.intervalMs(), 150);
     EXPECT_FALSE(program->window.firmwareProgress.visible());
     run(1000);
     EXPECT_EQ(program->state.CurrentFamily, ServoFamily::Pavo);
@@ -459,7 +459,7 @@ TEST_F(ServoUpdateTest, RefusalWhilePollBusyRestartsThePoll) {
     program->servoUpdate.imgUPFClick();
     EXPECT_EQ(linesFrom(m.log), Lines{"Error :Please check connect of module!"});
     EXPECT_TRUE(commandsFrom(m.wire).empty());
-    EXPECT_TRUE(program->tmr1->enabled());
+    EXPECT_TRUE(program->poll.running());
     run(500);
     EXPECT_FALSE(program->state.PollBusy);
     m = mark();

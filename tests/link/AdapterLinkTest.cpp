@@ -43,8 +43,8 @@ TEST_F(AdapterLinkTest, ArrivalClearsTheLogAndStartsThePoll) {
     EXPECT_TRUE(program->window.imgConn.visible());
     EXPECT_FALSE(program->window.imgNoConn.visible());
     EXPECT_EQ(program->window.imgConn.left(), 16);
-    EXPECT_TRUE(program->tmr1->enabled());
-    EXPECT_EQ(program->tmr1->interval(), 150);
+    EXPECT_TRUE(program->poll.running());
+    EXPECT_EQ(program->poll.intervalMs(), 150);
     EXPECT_EQ(program->state.CurrentAdapterKind, AdapterKind::Stm32);
     ASSERT_EQ(wire().size(), 1u);
     EXPECT_EQ(hexPrefix(wire()[0], 5), "04 91 00 00 20");
@@ -72,7 +72,7 @@ TEST_F(AdapterLinkTest, HandshakeDecidesOnStatusByteZeroAlone) {
         run(3000);
         EXPECT_EQ(program->state.AdapterConnected, c.connected);
         EXPECT_EQ(program->window.imgConn.visible(), c.connected);
-        EXPECT_EQ(program->tmr1->enabled(), c.connected);
+        EXPECT_EQ(program->poll.running(), c.connected);
         std::vector<std::string> sent;
         for (const auto& r : wire())
             if (r[1] != 0x8A) sent.push_back(hexPrefix(r, 2).substr(3));  // the poll's probes aside
@@ -99,14 +99,14 @@ TEST_F(AdapterLinkTest, TesterCardShowsTheSignalGeneratorDockedAndLeavesThePollO
     EXPECT_EQ(f4.left(), 120 + 995 - 10);
     EXPECT_EQ(f4.top(), 80);
     EXPECT_EQ(f4.height(), 720);
-    EXPECT_FALSE(program->tmr1->enabled());
-    EXPECT_EQ(program->tmr1->interval(), 1200);
+    EXPECT_FALSE(program->poll.running());
+    EXPECT_EQ(program->poll.intervalMs(), 1200);
     // Neither detaching nor a new card resets the interval.
     simulation->unplugCard();
     run(10);
     simulation->plugCard();
     run(100);
-    EXPECT_EQ(program->tmr1->interval(), 1200);
+    EXPECT_EQ(program->poll.intervalMs(), 1200);
 }
 
 TEST_F(AdapterLinkTest, UnplugLogsRemovalOnceAndOtherDevicesChangeNothing) {
@@ -125,7 +125,7 @@ TEST_F(AdapterLinkTest, UnplugLogsRemovalOnceAndOtherDevicesChangeNothing) {
     EXPECT_EQ(std::count(logLines().begin(), logLines().end(), "Adapter remove!"), 1);
     EXPECT_FALSE(program->state.AdapterConnected);
     EXPECT_FALSE(program->state.AdapterDevice);
-    EXPECT_FALSE(program->tmr1->enabled());
+    EXPECT_FALSE(program->poll.running());
     EXPECT_TRUE(program->window.imgNoConn.visible());
     EXPECT_EQ(program->window.imgNoConn.left(), 16);
     EXPECT_EQ(program->window.cxlblServoName.text(), "Servo Name: ");

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "link/ServoIdentity.h"
+#include "params/ServoIdentity.h"
 #include "support/ProgramFixture.h"
 #include "support/ScriptedServo.h"
 
@@ -61,7 +61,7 @@ TEST_F(DetectionPollTest, ProbesAlternateWhileNoServoAndKeepAlternatingAcrossAtt
 TEST_F(DetectionPollTest, ATickWhoseElapsedMillisecondsAreBelowFiftyDoesNotProbe) {
     start("none");
     connect();
-    program->tmr1->setEnabled(false);
+    program->poll.pause();
     struct Case {
         double elapsed;
         bool probes;
@@ -150,7 +150,7 @@ TEST_F(DetectionPollTest, QuillIsPolledEvery1200msUntilRemoved) {
         run(160);
         EXPECT_EQ(program->editor.cxSpinEditTemp.enabled(), c.enabled) << c.limits;
         EXPECT_EQ(program->editor.cxSpinEditCurr.enabled(), c.enabled) << c.limits;
-        EXPECT_EQ(program->tmr1->interval(), 1200);
+        EXPECT_EQ(program->poll.intervalMs(), 1200);
     }
     clearWire();
     probeTimes.clear();
@@ -159,7 +159,7 @@ TEST_F(DetectionPollTest, QuillIsPolledEvery1200msUntilRemoved) {
     simulation->removeServo();
     run(1200);
     EXPECT_EQ(logLines().back(), "Servo remove!");
-    EXPECT_EQ(program->tmr1->interval(), 150);
+    EXPECT_EQ(program->poll.intervalMs(), 150);
     EXPECT_EQ(program->window.cxlblServoName.text(), "Servo Name: ");
     EXPECT_EQ(program->window.cxlblFirm.text(), "Firmware: ");
     EXPECT_FALSE(program->editor.cxSpinEditTemp.enabled());

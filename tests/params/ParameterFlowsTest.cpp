@@ -27,7 +27,7 @@ class ParameterFlowsTest : public ProgramFixture {
     // Lets the 300 ms guard pass and stops the poll so that only the flow talks to the card.
     void settle() {
         run(400);
-        program->tmr1->setEnabled(false);
+        program->poll.pause();
         clearWire();
     }
     std::vector<std::string> requests(int bytes = 5) {
@@ -49,8 +49,8 @@ TEST_F(ParameterFlowsTest, PavoReadQueriesIdentityThenReadsTheBlock) {
     // 25 ms before the query, 70 ms wait, 25 ms before each chunk.
     EXPECT_DOUBLE_EQ(clock.nowMs() - t0, 25 + 70 + 25 + 25);
     EXPECT_EQ(logLines().back(), "Success read parameter!");
-    EXPECT_FALSE(program->tmr1->enabled());
-    EXPECT_TRUE(program->tmr2->enabled());
+    EXPECT_FALSE(program->poll.running());
+    EXPECT_TRUE(program->poll.transferPauseRunning());
     // A second click within 300 ms does nothing at all.
     clearWire();
     program->parameters.ReadParameters();
@@ -58,8 +58,8 @@ TEST_F(ParameterFlowsTest, PavoReadQueriesIdentityThenReadsTheBlock) {
     EXPECT_EQ(logLines().back(), "Success read parameter!");
     // tmr2 resumes the poll once.
     run(310);
-    EXPECT_FALSE(program->tmr2->enabled());
-    EXPECT_TRUE(program->tmr1->enabled());
+    EXPECT_FALSE(program->poll.transferPauseRunning());
+    EXPECT_TRUE(program->poll.running());
 }
 
 TEST_F(ParameterFlowsTest, IdentityAnswersPickTheFamilyOrEndInError02) {
@@ -104,7 +104,7 @@ TEST_F(ParameterFlowsTest, ReadRefusesWithoutACardOrWhileThePollIsBusy) {
     program->parameters.ReadParameters();
     EXPECT_EQ(logLines().back(), "Error 01:Please check connect of module!");
     EXPECT_EQ(requests(4), (Strings{"04 9A 16 72"}));
-    EXPECT_FALSE(program->tmr2->enabled());  // the poll is not paused
+    EXPECT_FALSE(program->poll.transferPauseRunning());  // the poll is not paused
 }
 
 TEST_F(ParameterFlowsTest, FailedQueryLeavesZerosAndFailedBlockReadKeepsTheNewFamily) {
@@ -180,9 +180,9 @@ TEST_F(ParameterFlowsTest, WriteReadsTheServoPatchesAndWritesBack) {
             settle();
             program->parameters.ReadParameters();
             ASSERT_EQ(program->state.CurrentFamily, ServoFamily::Vexo);
-            clock.runUntil([this] { return !program->tmr2->enabled(); }, 400);
+            clock.runUntil([this] { return !program->poll.transferPauseRunning(); }, 400);
             ASSERT_EQ(program->state.CurrentFamily, ServoFamily::Vexo);
-            program->tmr1->setEnabled(false);
+            program->poll.pause();
             clearWire();
         } else {
             settle();
@@ -276,7 +276,7 @@ TEST_F(ParameterFlowsTest, DefaultsAnswerDecidesTheMessage) {
         program->parameters.RestoreDefaults();
         EXPECT_EQ(logLines().back(), c.line);
         EXPECT_EQ(requests(), Strings{"04 5A 00 00 01"});
-        EXPECT_FALSE(program->tmr2->enabled());  // no pause of the poll
+        EXPECT_FALSE(program->poll.transferPauseRunning());  // no pause of the poll
         if (c.line == "Success to default!") {
             EXPECT_EQ(servo().memory(), servo().factoryDefaults());
         }

@@ -151,11 +151,11 @@ TEST_F(UneditedWriteTest, RepeatedReadAndWriteLeaveTheServosTimesAlone) {
         connect();
         for (int round = 0; round < 3; ++round) {
             ASSERT_TRUE(clock.runUntil(
-                [this] { return !program->tmr2->enabled() && !program->state.PollBusy; }, 2000));
+                [this] { return !program->poll.transferPauseRunning() && !program->state.PollBusy; }, 2000));
             program->parameters.ReadParameters();
             ASSERT_EQ(logged.back(), "Success read parameter!");
             ASSERT_TRUE(clock.runUntil(
-                [this] { return !program->tmr2->enabled() && !program->state.PollBusy; }, 2000));
+                [this] { return !program->poll.transferPauseRunning() && !program->state.PollBusy; }, 2000));
             program->parameters.WriteParameters();
             ASSERT_EQ(logged.back(), "Success write parameter!");
             for (int i = 0; i < 3; ++i)

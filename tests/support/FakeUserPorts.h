@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/UserPorts.h"
+#include "ports/UserPorts.h"
 
 namespace servoprog::testing {
 

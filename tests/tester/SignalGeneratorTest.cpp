@@ -309,12 +309,12 @@ TEST_F(SignalGeneratorTest, SlowReturnSendsBothEndsWithinTheRange) {
 TEST_F(SignalGeneratorTest, SlowReturnRunsOnTheCardAndTheWindowFollowsItsProgress) {
     startTester();
     at("NORMAL", 1500, "100us");
-    program->tmr1->setEnabled(true);
+    program->poll.resume();
     gen().LRStart.click();
     EXPECT_EQ(sent(18), Lines{"04 AD 0F C8 96 C8 06 40 05 DC 05 78 00 00 00 00 00 00"});
     EXPECT_FALSE(gen().LRStart.enabled());
     EXPECT_TRUE(gen().Timer1->enabled());
-    EXPECT_FALSE(program->tmr1->enabled());
+    EXPECT_FALSE(program->poll.running());
 
     // The card sweeps 1500 -> 1600 -> 1400 -> 1500 at 1 us per ms: 400 ms, one status per 50 ms.
     Lines shown;
@@ -331,7 +331,7 @@ TEST_F(SignalGeneratorTest, SlowReturnRunsOnTheCardAndTheWindowFollowsItsProgres
     EXPECT_EQ(gen().LRStart.caption(), "Start");
     EXPECT_TRUE(gen().LRStart.enabled());
     EXPECT_FALSE(gen().Timer1->enabled());
-    EXPECT_FALSE(program->tmr1->enabled());  // the poll stays off
+    EXPECT_FALSE(program->poll.running());  // the poll stays off
     EXPECT_EQ(card().outputWidth(), 1500);
 }
 

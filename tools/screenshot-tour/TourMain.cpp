@@ -17,11 +17,11 @@
 
 #include "TourSession.h"
 #include "app/Application.h"
+#include "app/FirmwareModelDialog.h"
+#include "app/MainWindow.h"
+#include "app/PowerTuningDialog.h"
+#include "app/SignalGeneratorWindow.h"
 #include "app/SimulatorWindow.h"
-#include "app/TForm1.h"
-#include "app/TForm2.h"
-#include "app/TForm3.h"
-#include "app/TForm4.h"
 #include "firmware/FirmwareFiles.h"
 #include "firmware/ServoUpdate.h"
 #include "params/ParameterFlows.h"
@@ -43,6 +43,15 @@ bool fail(const char* scene, const char* what) {
     return false;
 }
 
+// The toolbar's "Read" and "UPF", clicked as the user would.
+void clickRead(TourSession& s) {
+    s.program().window.vgcrnrbtnCornerButton1.click();
+}
+
+void clickUpf(TourSession& s) {
+    s.program().window.vgcrnrbtnCornerButton5.click();
+}
+
 // A servo firmware file for the simulated boot loader (identity 0102): 240 records of 16
 // bytes from 0x0400, after an erase of pages 1..5, sealed with the built-in key.
 std::string servoImage(TourSession& s, const std::string& folder, const std::string& model) {
@@ -61,20 +70,20 @@ std::string servoImage(TourSession& s, const std::string& folder, const std::str
     std::string text, error;
     if (!servoImageText(0x0102, model, {0x0105}, records, text, error)) return {};
     const std::string path = folder + "/" + model + ".sfw";
-    return writeWholeFile(path, sealServoImage(s.program().xs1, s.program().keys, text)) ? path
+    return writeWholeFile(path, sealServoImage(s.program().aes, s.program().keys, text)) ? path
                                                                                          : std::string();
 }
 
 bool mainWithoutCard(Tour& t) {
     TourSession s("pavo,card=unplugged", t.scratch);
     settle(300);
-    return savePicture(s.form1(), t.path("main-no-card.png"));
+    return savePicture(s.mainWindow(), t.path("main-no-card.png"));
 }
 
 // A card with a servo of the family, after a click on "Read".
 bool readServo(TourSession& s, const char* scene) {
     if (!waitUntil([&] { return s.servoSettled(); })) return fail(scene, "the servo was not recognised");
-    s.program().window.vgcrnrbtnCornerButton1.click();
+    clickRead(s);
     if (!waitUntil([&] { return s.logShows(text::kSuccessRead) && s.servoSettled(); }))
         return fail(scene, "the read did not succeed");
     settle();
@@ -84,7 +93,7 @@ bool readServo(TourSession& s, const char* scene) {
 bool mainAfterRead(Tour& t, const char* family) {
     const std::string scene = std::string("main-") + family;
     TourSession s(family, t.scratch);
-    return readServo(s, scene.c_str()) && savePicture(s.form1(), t.path((scene + ".png").c_str()));
+    return readServo(s, scene.c_str()) && savePicture(s.mainWindow(), t.path((scene + ".png").c_str()));
 }
 
 // Shift + "Read" with "tolmy" typed into the log.
@@ -93,12 +102,12 @@ bool powerTuning(Tour& t) {
     if (!readServo(s, "power-tuning")) return false;
     s.program().log.setVisibleText(s.program().log.visibleText() + "\ntolmy");
     s.ports().shift = true;
-    s.program().window.vgcrnrbtnCornerButton1.click();
+    clickRead(s);
     s.ports().shift = false;
-    if (!waitUntil([&] { return s.form3().isVisible(); }))
+    if (!waitUntil([&] { return s.powerTuningDialog().isVisible(); }))
         return fail("power-tuning", "the dialog did not open");
     settle();
-    return savePicture(s.form3(), t.path("power-tuning.png"));
+    return savePicture(s.powerTuningDialog(), t.path("power-tuning.png"));
 }
 
 // "UPF" with a matching image; the picture is taken at the first repaint past 40 %.
@@ -110,9 +119,9 @@ bool servoUpdate(Tour& t) {
     bool saved = false;
     s.ports().afterRepaint = [&] {
         if (!saved && s.program().window.firmwareProgress.percent() >= 40)
-            saved = savePicture(s.form1(), t.path("servo-update.png"));
+            saved = savePicture(s.mainWindow(), t.path("servo-update.png"));
     };
-    s.program().window.vgcrnrbtnCornerButton5.click();
+    clickUpf(s);
     s.ports().afterRepaint = nullptr;
     if (!s.logShows(text::kSuccessUpdate)) return fail("servo-update", "the update did not succeed");
     return saved;
@@ -127,13 +136,13 @@ bool modelQuestion(Tour& t) {
     s.ports().openFile = servoImage(s, t.scratch, "VEXO-V2");
     bool saved = false;
     s.ports().onModelQuestion = [&](const std::string& question) {
-        QTimer::singleShot(400, &s.form2(), [&] {
-            saved = savePicture(s.form2(), t.path("firmware-model.png"));
-            s.form2().btn2()->click();  // "No"
+        QTimer::singleShot(400, &s.firmwareModelDialog(), [&] {
+            saved = savePicture(s.firmwareModelDialog(), t.path("firmware-model.png"));
+            s.firmwareModelDialog().noButton()->click();
         });
-        return s.form2().ask(QString::fromStdString(question));
+        return s.firmwareModelDialog().ask(QString::fromStdString(question));
     };
-    s.program().window.vgcrnrbtnCornerButton5.click();
+    clickUpf(s);
     if (!s.logShows(text::kError1032)) return fail("model-question", "the question was not asked");
     return saved;
 }
@@ -141,11 +150,11 @@ bool modelQuestion(Tour& t) {
 // The tester card: the signal generator window in mode NORMAL.
 bool signalGenerator(Tour& t) {
     TourSession s("none,adapter=vrq", t.scratch);
-    if (!waitUntil([&] { return s.form4().isVisible(); }))
+    if (!waitUntil([&] { return s.signalGeneratorWindow().isVisible(); }))
         return fail("signal-generator", "the window did not open");
     s.program().signalGenerator.vghdcmbtxtbxHudComboTextBox1.select(1);  // NORMAL
     settle();
-    return savePicture(s.form4(), t.path("signal-generator.png"));
+    return savePicture(s.signalGeneratorWindow(), t.path("signal-generator.png"));
 }
 
 bool simulatorWindow(Tour& t) {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/QtUserPorts.h"
-#include "core/UserPorts.h"
+#include "ports/UserPorts.h"
 
 namespace servoprog::tour {
 

@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "app/FirmwareModelDialog.h"
+#include "app/MainWindow.h"
+#include "app/PowerTuningDialog.h"
+#include "app/SignalGeneratorWindow.h"
 #include "app/SimulatorWindow.h"
-#include "app/TForm1.h"
-#include "app/TForm2.h"
-#include "app/TForm3.h"
-#include "app/TForm4.h"
 #include "sim/SimSetup.h"
 
 namespace servoprog::tour {
@@ -35,23 +35,23 @@ TourSession::TourSession(const std::string& setup, const std::string& backupFold
     : simulation_(std::make_unique<sim::Simulation>(clock_, parsed(setup))) {
     program_ = std::make_unique<Programmer>(clock_, simulation_->bus(), ports_);
     program_->backups.setFolder(backupFolder);
-    form1_ = std::make_unique<app::TForm1>(*program_);  // runs FormCreate
-    ports_.qt().setMainWindow(form1_.get());
-    form2_ = std::make_unique<app::TForm2>(program_->window, form1_.get());
-    form3_ = std::make_unique<app::TForm3>(program_->powerTuning);
-    form4_ = std::make_unique<app::TForm4>(program_->window.Form4, program_->signalGenerator);
+    mainWindow_ = std::make_unique<app::TForm1>(*program_);  // runs FormCreate
+    ports_.qt().setMainWindow(mainWindow_.get());
+    firmwareModelDialog_ = std::make_unique<app::TForm2>(program_->window, mainWindow_.get());
+    powerTuningDialog_ = std::make_unique<app::TForm3>(program_->powerTuning);
+    signalGeneratorWindow_ = std::make_unique<app::TForm4>(program_->window.Form4, program_->signalGenerator);
     simulatorWindow_ = std::make_unique<app::SimulatorWindow>(*simulation_);
-    simulatorWindow_->placeBeside(*form1_);
+    simulatorWindow_->placeBeside(*mainWindow_);
 }
 
 TourSession::~TourSession() {
     // The windows go first, while the program they are bound to is still there.
     simulatorWindow_.reset();
     ports_.qt().setMainWindow(nullptr);
-    form4_.reset();
-    form3_.reset();
-    form2_.reset();
-    form1_.reset();
+    signalGeneratorWindow_.reset();
+    powerTuningDialog_.reset();
+    firmwareModelDialog_.reset();
+    mainWindow_.reset();
     program_.reset();
 }
 
@@ -63,7 +63,7 @@ bool TourSession::logShows(const std::string& line) const {
 bool TourSession::servoSettled() const {
     const ProgramState& s = program_->state;
     return s.AdapterConnected && s.ServoPresent && s.ServoWasPresent && !s.PollBusy &&
-           !program_->tmr2->enabled();
+           !program_->poll.transferPauseRunning();
 }
 
 bool waitUntil(const std::function<bool()>& done, int ms) {

@@ -37,10 +37,10 @@ class TourSession {
     sim::Simulation& simulation() { return *simulation_; }
     Programmer& program() { return *program_; }
     TourPorts& ports() { return ports_; }
-    app::TForm1& form1() { return *form1_; }
-    app::TForm2& form2() { return *form2_; }
-    app::TForm3& form3() { return *form3_; }
-    app::TForm4& form4() { return *form4_; }
+    app::TForm1& mainWindow() { return *mainWindow_; }
+    app::TForm2& firmwareModelDialog() { return *firmwareModelDialog_; }
+    app::TForm3& powerTuningDialog() { return *powerTuningDialog_; }
+    app::TForm4& signalGeneratorWindow() { return *signalGeneratorWindow_; }
     app::SimulatorWindow& simulatorWindow() { return *simulatorWindow_; }
 
     // Does the visible log hold this line?
@@ -53,10 +53,10 @@ class TourSession {
     std::unique_ptr<sim::Simulation> simulation_;
     TourPorts ports_;
     std::unique_ptr<Programmer> program_;
-    std::unique_ptr<app::TForm1> form1_;
-    std::unique_ptr<app::TForm2> form2_;
-    std::unique_ptr<app::TForm3> form3_;
-    std::unique_ptr<app::TForm4> form4_;
+    std::unique_ptr<app::TForm1> mainWindow_;
+    std::unique_ptr<app::TForm2> firmwareModelDialog_;
+    std::unique_ptr<app::TForm3> powerTuningDialog_;
+    std::unique_ptr<app::TForm4> signalGeneratorWindow_;
     std::unique_ptr<app::SimulatorWindow> simulatorWindow_;
 };
 

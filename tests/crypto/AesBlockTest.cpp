@@ -5,8 +5,8 @@
 #include <array>
 
 #include "AesTestSupport.h"
-#include "firmware/Aes.h"
-#include "firmware/AesCore.h"
+#include "crypto/Aes.h"
+#include "crypto/AesCore.h"
 #include "support/FakeUserPorts.h"
 
 namespace servoprog {

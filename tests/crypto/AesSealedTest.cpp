@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "AesTestSupport.h"
-#include "firmware/Aes.h"
+#include "crypto/Aes.h"
 
 namespace servoprog {
 namespace {

@@ -13,47 +13,63 @@
 #include <QTest>
 
 #include "app/EditorWidgets.h"
-#include "app/TForm4.h"
+#include "app/SignalGeneratorWindow.h"
 #include "support/ProgramFixture.h"
 
 namespace servoprog::testing {
 namespace {
 
-class TForm4Test : public ProgramFixture {
+class SignalGeneratorWindowTest : public ProgramFixture {
   protected:
     void SetUp() override {
         start("none,adapter=vrq");
         connect();
         clearWire();
-        form = std::make_unique<app::TForm4>(program->window.Form4, program->signalGenerator);
+        window = std::make_unique<app::TForm4>(program->window.Form4, program->signalGenerator);
     }
-    void TearDown() override { form.reset(); }
+    void TearDown() override { window.reset(); }
     // Lets the style sheet's sizes reach the layouts.
     void settle() {
         for (int i = 0; i < 3; ++i) QApplication::processEvents();
     }
     template <class T = QWidget>
     T* child(const std::string& name) {
-        T* w = form->findChild<T*>(QString::fromStdString(name));
+        T* w = window->findChild<T*>(QString::fromStdString(name));
         EXPECT_NE(w, nullptr) << name;
         return w;
     }
     SignalGenerator& gen() { return program->signalGenerator; }
+    void selectMode(int index) { gen().vghdcmbtxtbxHudComboTextBox1.select(index); }
+
+    // The window's controls by what they are for the user.
+    QComboBox* modeList() { return child<QComboBox>("vghdcmbtxtbxHudComboTextBox1"); }
+    QLabel* periodLabel() { return child<QLabel>("vghdlblHudLabel2"); }
+    QLabel* widthCaption() { return child<QLabel>("vghdlblHudLabel1"); }
+    QSlider* widthSlider() { return child<QSlider>("vgtrckbrTrackBar1"); }
+    QLineEdit* widthText() { return child<QLineEdit>("vghdtxtbxPPM"); }
+    app::NumberSpinBox* maxWidthBox() { return child<app::NumberSpinBox>("vgnmbrbxMax"); }
+    QPushButton* minButton() { return child<QPushButton>("vgbMin"); }
+    QPushButton* midButton() { return child<QPushButton>("vgbMid"); }
+    QPushButton* maxButton() { return child<QPushButton>("vgbMax"); }
+    QPushButton* minusStepButton() { return child<QPushButton>("vgbSub"); }
+    QPushButton* plusStepButton() { return child<QPushButton>("vgbAdd"); }
+    QLineEdit* stepEdit() { return child<QLineEdit>("vghdtxtbxSkip"); }
+    QPushButton* slowReturnButton() { return child<QPushButton>("LRStart"); }
     QString text(QWidget* w) {
         if (auto* b = qobject_cast<QPushButton*>(w)) return b->text();
         if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
         return qobject_cast<QLineEdit*>(w)->text();
     }
 
-    std::unique_ptr<app::TForm4> form;
+    std::unique_ptr<app::TForm4> window;
 };
 
-TEST_F(TForm4Test, FiveGroupBoxesStackedFromTheTopAndNothingClipped) {
+TEST_F(SignalGeneratorWindowTest, FiveGroupBoxesStackedFromTheTopAndNothingClipped) {
     ASSERT_TRUE(program->window.Form4.visible());  // the tester card showed it
-    form->show();
+    window->show();
     settle();
-    EXPECT_EQ(form->size(), QSize(384, 720));  // docked: the main window's height
-    EXPECT_EQ(form->palette().color(QPalette::Window), QColor(Qt::black));
+    EXPECT_EQ(window->size(), QSize(384, 720));  // docked: the main window's height
+    EXPECT_EQ(window->palette().color(QPalette::Window), QColor(Qt::black));
     const std::pair<const char*, const char*> boxes[] = {{"GroupBox5", "Singnal Output Setup"},
                                                          {"GroupBox1", "Fixed Output"},
                                                          {"GroupBox2", "Stepping"},
@@ -70,47 +86,48 @@ TEST_F(TForm4Test, FiveGroupBoxesStackedFromTheTopAndNothingClipped) {
     }
     EXPECT_LE(below, 720);
     // The longest period line and every caption fit their widgets.
-    gen().vghdcmbtxtbxHudComboTextBox1.select(5);  // SANWA_SXR
+    selectMode(5);  // SANWA_SXR
     settle();
-    for (const char* name : {"vghdlblHudLabel2", "vghdlblHudLabel1", "vgbMin", "vgbMid", "vgbMax", "vgbSub",
-                             "vgbAdd", "LRStart"}) {
-        QWidget* w = child(name);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{periodLabel(), widthCaption(), minButton(), midButton(), maxButton(),
+                                         minusStepButton(), plusStepButton(), slowReturnButton()}) {
+        const std::string name = w->objectName().toStdString();
         EXPECT_GE(w->width(), w->fontMetrics().horizontalAdvance(text(w))) << name;
-        EXPECT_TRUE(form->rect().contains(QRect(w->mapTo(form.get(), QPoint(0, 0)), w->size()))) << name;
+        EXPECT_TRUE(window->rect().contains(QRect(w->mapTo(window.get(), QPoint(0, 0)), w->size()))) << name;
     }
 }
 
-TEST_F(TForm4Test, WidgetsFollowTheModel) {
-    gen().vghdcmbtxtbxHudComboTextBox1.select(7);  // FUTABA_UR
-    auto* slider = child<QSlider>("vgtrckbrTrackBar1");
-    EXPECT_EQ(child<QComboBox>("vghdcmbtxtbxHudComboTextBox1")->currentIndex(), 7);
-    EXPECT_EQ(child<QComboBox>("vghdcmbtxtbxHudComboTextBox1")->count(), 10);
-    EXPECT_EQ(text(child("vghdlblHudLabel2")), "Period: 0.6ms Frequency: 1666Hz");
+TEST_F(SignalGeneratorWindowTest, WidgetsFollowTheModel) {
+    selectMode(7);  // FUTABA_UR
+    QSlider* slider = widthSlider();
+    EXPECT_EQ(modeList()->currentIndex(), 7);
+    EXPECT_EQ(modeList()->count(), 10);
+    EXPECT_EQ(periodLabel()->text(), "Period: 0.6ms Frequency: 1666Hz");
     EXPECT_TRUE(slider->isEnabled());
     EXPECT_EQ(slider->minimum(), 40);
     EXPECT_EQ(slider->maximum(), 360);
     EXPECT_EQ(slider->value(), 200);
-    EXPECT_EQ(text(child("vghdtxtbxPPM")), "200us");
-    EXPECT_TRUE(child<QLineEdit>("vghdtxtbxPPM")->isReadOnly());
-    EXPECT_EQ(text(child("vgbMin")), "40us");
-    EXPECT_EQ(text(child("vgbMax")), "360us");
-    EXPECT_FALSE(child("LRStart")->isEnabled());
-    EXPECT_EQ(child<app::NumberSpinBox>("vgnmbrbxMax")->value(), 360);
+    EXPECT_EQ(widthText()->text(), "200us");
+    EXPECT_TRUE(widthText()->isReadOnly());
+    EXPECT_EQ(minButton()->text(), "40us");
+    EXPECT_EQ(maxButton()->text(), "360us");
+    EXPECT_FALSE(slowReturnButton()->isEnabled());
+    EXPECT_EQ(maxWidthBox()->value(), 360);
 
-    gen().vghdcmbtxtbxHudComboTextBox1.select(1);  // NORMAL, and a sweep
+    selectMode(1);  // NORMAL, and a sweep
     gen().vghdtxtbxSkip.setText("100us");
-    EXPECT_EQ(text(child("vghdtxtbxSkip")), "100us");
+    EXPECT_EQ(stepEdit()->text(), "100us");
     gen().LRStart.click();
     run(50);
-    EXPECT_EQ(text(child("LRStart")), "1550 us");
-    EXPECT_FALSE(child("LRStart")->isEnabled());
+    EXPECT_EQ(slowReturnButton()->text(), "1550 us");
+    EXPECT_FALSE(slowReturnButton()->isEnabled());
     run(1000);
-    EXPECT_EQ(text(child("LRStart")), "Start");
-    EXPECT_TRUE(child("LRStart")->isEnabled());
+    EXPECT_EQ(slowReturnButton()->text(), "Start");
+    EXPECT_TRUE(slowReturnButton()->isEnabled());
 }
 
-TEST_F(TForm4Test, TheUsersChoicesReachTheModelAndTheCard) {
-    auto* modes = child<QComboBox>("vghdcmbtxtbxHudComboTextBox1");
+TEST_F(SignalGeneratorWindowTest, TheUsersChoicesReachTheModelAndTheCard) {
+    QComboBox* modes = modeList();
     emit modes->activated(1);  // NORMAL
     EXPECT_EQ(gen().vghdcmbtxtbxHudComboTextBox1.itemIndex(), 1);
     EXPECT_EQ(card().signalPeriod(), 20000);
@@ -118,7 +135,7 @@ TEST_F(TForm4Test, TheUsersChoicesReachTheModelAndTheCard) {
     EXPECT_EQ(card().modeCommands(), 2);
 
     // Dragging with tracking: every new width goes to the card as it happens.
-    auto* slider = child<QSlider>("vgtrckbrTrackBar1");
+    QSlider* slider = widthSlider();
     slider->setSliderDown(true);
     for (int w : {1510, 1520, 1530}) {
         slider->setValue(w);
@@ -126,10 +143,10 @@ TEST_F(TForm4Test, TheUsersChoicesReachTheModelAndTheCard) {
     }
     slider->setSliderDown(false);
     EXPECT_EQ(card().widthCommands(), 3);
-    EXPECT_EQ(text(child("vghdtxtbxPPM")), "1530us");
+    EXPECT_EQ(widthText()->text(), "1530us");
 
     // Typing a step and pressing Enter commits it; the keys on the track bar step by it.
-    auto* step = child<QLineEdit>("vghdtxtbxSkip");
+    QLineEdit* step = stepEdit();
     step->selectAll();
     QTest::keyClicks(step, "25");
     EXPECT_EQ(gen().vghdtxtbxSkip.text(), "25");
@@ -143,11 +160,11 @@ TEST_F(TForm4Test, TheUsersChoicesReachTheModelAndTheCard) {
     QTest::keyClick(slider, Qt::Key_End);
     EXPECT_EQ(slider->value(), 2500);
 
-    QTest::mouseClick(child("vgbMin"), Qt::LeftButton);
+    QTest::mouseClick(minButton(), Qt::LeftButton);
     EXPECT_EQ(card().pulseWidth(), 900);
-    QTest::mouseClick(child("vgbAdd"), Qt::LeftButton);
+    QTest::mouseClick(plusStepButton(), Qt::LeftButton);
     EXPECT_EQ(slider->value(), 925);
-    QTest::mouseClick(child("LRStart"), Qt::LeftButton);
+    QTest::mouseClick(slowReturnButton(), Qt::LeftButton);
     EXPECT_EQ(card().lastSlowReturn().upper, 950);
     EXPECT_EQ(card().lastSlowReturn().lower, 900);
 }

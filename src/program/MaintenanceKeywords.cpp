@@ -1,4 +1,4 @@
-#include "files/MaintenanceKeywords.h"
+#include "program/MaintenanceKeywords.h"
 
 #include <array>
 #include <string>
@@ -20,29 +20,15 @@ constexpr std::uint8_t kFailureForm[] = {0x72, 0x14, 0x14, 0x03};
 constexpr int kCardCommandCount = 6;
 constexpr std::uint8_t kCardCommandBytes[] = {0x00, 0x17, 0x22, 0x17, 0x0D};
 constexpr int kCardCommandPauseMs = 5;
-constexpr int kTesterPollMs = 1200;
 constexpr int kDockOverlap = 10;  // the signal generator overlaps the main window's right edge
-
-constexpr int kPageOne = 1;   // cxtbsht1: Orin, Pavo, Quill
-constexpr int kPageFour = 4;  // cxtbsht4: Rune
 
 }  // namespace
 
-MaintenanceKeywords::MaintenanceKeywords(ProgramState& state, ReportChannel& channel, Clock& clock,
-                                         MessageLog& log, MainWindowModel& window, Editor& editor,
-                                         UserPorts& user, ServoUpdate& servoUpdate, Timer& tmr1)
-    : state_(state),
-      channel_(channel),
-      clock_(clock),
-      log_(log),
-      window_(window),
-      editor_(editor),
-      user_(user),
-      servoUpdate_(servoUpdate),
-      tmr1_(tmr1) {}
+MaintenanceKeywords::MaintenanceKeywords(FlowContext& ctx, Editor& editor, ServoUpdate& servoUpdate)
+    : ctx_(ctx), editor_(editor), servoUpdate_(servoUpdate) {}
 
 bool MaintenanceKeywords::beforeSave() {
-    if (!user_.shiftHeld()) return true;
+    if (!ctx_.user.shiftHeld()) return true;
     struct Entry {
         const char* word;
         void (MaintenanceKeywords::*action)();
@@ -61,7 +47,7 @@ bool MaintenanceKeywords::beforeSave() {
     };
     // Each keyword is looked for in the log as it stands after the previous one's action.
     for (const Entry& e : kTable) {
-        if (!log_.visibleContains(e.word)) continue;
+        if (!ctx_.log.visibleContains(e.word)) continue;
         (this->*e.action)();
         if (e.endsSave) return false;
     }
@@ -74,35 +60,35 @@ void MaintenanceKeywords::decodeScratch(ServoFamily family) {
 }
 
 void MaintenanceKeywords::showOrinPage() {
-    state_.CurrentFamily = ServoFamily::Orin;
+    ctx_.state.CurrentFamily = ServoFamily::Orin;
     decodeScratch(ServoFamily::Orin);
-    window_.cxpgcntrl1.setActivePage(kPageOne);
+    ctx_.window.cxpgcntrl1.setActivePage(kPageOne);
 }
 
 void MaintenanceKeywords::showPavoPage() {
-    window_.cxpgcntrl1.setActivePage(kPageOne);
-    state_.CurrentFamily = ServoFamily::Pavo;
+    ctx_.window.cxpgcntrl1.setActivePage(kPageOne);
+    ctx_.state.CurrentFamily = ServoFamily::Pavo;
     decodeScratch(ServoFamily::Pavo);
 }
 
 void MaintenanceKeywords::showQuillPage() {
-    window_.cxpgcntrl1.setActivePage(kPageOne);
-    state_.CurrentFamily = ServoFamily::Quill;
+    ctx_.window.cxpgcntrl1.setActivePage(kPageOne);
+    ctx_.state.CurrentFamily = ServoFamily::Quill;
     decodeScratch(ServoFamily::Quill);
 }
 
 // The Rune page shows without a change of family: a following Save keeps the family's layout.
 void MaintenanceKeywords::showRunePage() {
-    window_.cxpgcntrl1.setActivePage(kPageFour);
+    ctx_.window.cxpgcntrl1.setActivePage(kPageFour);
     decodeScratch(ServoFamily::Rune);
 }
 
 void MaintenanceKeywords::progressTest() {
     for (int i = 1; i <= kProgressSteps; ++i) {
-        log_.clearVisible();
-        log_.appendVisible(std::to_string(i) + "%");
-        clock_.sleepMs(kProgressPauseMs);
-        user_.repaintNow();
+        ctx_.log.clearVisible();
+        ctx_.log.appendVisible(std::to_string(i) + "%");
+        ctx_.clock.sleepMs(kProgressPauseMs);
+        ctx_.user.repaintNow();
     }
 }
 
@@ -114,27 +100,27 @@ void MaintenanceKeywords::leaveBootLoader() {
 void MaintenanceKeywords::failureSignal() {
     std::array<std::uint8_t, kResultSignalCount> payload{};
     std::copy(std::begin(kFailureForm), std::end(kFailureForm), payload.begin());
-    channel_.SendReport(card::kResultSignal, payload.data(), kResultSignalCount);
+    ctx_.channel.SendReport(card::kResultSignal, payload.data(), kResultSignalCount);
     std::uint8_t reply = 0;
-    channel_.ReadReport(&reply, 1);
+    ctx_.channel.ReadReport(&reply, 1);
 }
 
 // 0xAC count 6: @0..4 00 17 22 17 0D, @5 zero; 5 ms, then a 6-byte reply.
 void MaintenanceKeywords::cardCommand() {
     std::array<std::uint8_t, kCardCommandCount> payload{};
     std::copy(std::begin(kCardCommandBytes), std::end(kCardCommandBytes), payload.begin());
-    channel_.SendReport(card::kSetSignalMode, payload.data(), kCardCommandCount);
-    clock_.sleepMs(kCardCommandPauseMs);
+    ctx_.channel.SendReport(card::kSetSignalMode, payload.data(), kCardCommandCount);
+    ctx_.clock.sleepMs(kCardCommandPauseMs);
     std::array<std::uint8_t, kCardCommandCount> reply{};
-    channel_.ReadReport(reply.data(), kCardCommandCount);
+    ctx_.channel.ReadReport(reply.data(), kCardCommandCount);
 }
 
 void MaintenanceKeywords::showSignalGenerator() {
-    const WindowModel& main = window_.Form1;
-    window_.Form4.setPos(main.left() + main.width() - kDockOverlap, main.top());
-    window_.Form4.setHeight(main.height());
-    window_.Form4.show();
-    tmr1_.setInterval(kTesterPollMs);  // on or off as it was
+    const WindowModel& main = ctx_.window.Form1;
+    ctx_.window.Form4.setPos(main.left() + main.width() - kDockOverlap, main.top());
+    ctx_.window.Form4.setHeight(main.height());
+    ctx_.window.Form4.show();
+    ctx_.poll.setSlowPace(true);  // on or off as it was
 }
 
 }  // namespace servoprog

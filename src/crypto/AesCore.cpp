@@ -1,4 +1,4 @@
-#include "firmware/AesCore.h"
+#include "crypto/AesCore.h"
 
 #include <array>
 #include <cstring>

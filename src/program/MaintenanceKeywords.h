@@ -16,12 +16,7 @@
 // The family pages decode an all-zero scratch block of the family's size: ParamBlock is left
 // as it is. Nothing is logged; the replies of the service commands are read and ignored.
 
-#include "core/MainWindowModel.h"
-#include "core/MessageLog.h"
-#include "core/ProgramState.h"
-#include "core/UserPorts.h"
-#include "link/ReportChannel.h"
-#include "platform/Clock.h"
+#include "link/FlowContext.h"
 
 namespace servoprog {
 
@@ -30,9 +25,7 @@ class ServoUpdate;
 
 class MaintenanceKeywords {
   public:
-    MaintenanceKeywords(ProgramState& state, ReportChannel& channel, Clock& clock, MessageLog& log,
-                        MainWindowModel& window, Editor& editor, UserPorts& user, ServoUpdate& servoUpdate,
-                        Timer& tmr1);
+    MaintenanceKeywords(FlowContext& ctx, Editor& editor, ServoUpdate& servoUpdate);
 
     // The start of "Save": with Shift held, runs the keywords found in the log. Returns false
     // when a keyword ends the Save there (no dialog, no file).
@@ -53,15 +46,13 @@ class MaintenanceKeywords {
     // Runs the family's decoder over an all-zero block of the family's size.
     void decodeScratch(ServoFamily family);
 
-    ProgramState& state_;
-    ReportChannel& channel_;
-    Clock& clock_;
-    MessageLog& log_;
-    MainWindowModel& window_;
+    // Shows a family's page: its decoder over an all-zero block, CurrentFamily set unless
+    // `keepFamily`.
+    void showFamilyPage(ServoFamily family, bool keepFamily);
+
+    FlowContext& ctx_;
     Editor& editor_;
-    UserPorts& user_;
     ServoUpdate& servoUpdate_;
-    Timer& tmr1_;
 };
 
 namespace keyword {

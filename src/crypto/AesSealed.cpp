@@ -9,8 +9,8 @@
 #include <string>
 
 #include "core/Bytes.h"
-#include "firmware/Aes.h"
-#include "firmware/AesCore.h"
+#include "crypto/Aes.h"
+#include "crypto/AesCore.h"
 
 namespace servoprog {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "firmware/Aes.h"
+#include "crypto/Aes.h"
 
 namespace servoprog {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/TForm1.h"
+#include "app/MainWindow.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -126,10 +126,10 @@ void TForm1::buildPanel(QWidget* background) {
     binding_.pages(model_.cxpgcntrl1, cxpgcntrl1_);
 
     // img8: a link image on the first page.
-    auto* img8 = new DrawnImage(QStringLiteral("img8"), artwork::productPlate, pages_[0], true);
-    img8->setGeometry(366, 0, 161, 41);
-    img8->setToolTip(QStringLiteral("About this program"));
-    connect(img8, &DrawnImage::clicked, this,
+    auto* plate = new DrawnImage(QStringLiteral("img8"), artwork::productPlate, pages_[0], true);
+    plate->setGeometry(366, 0, 161, 41);
+    plate->setToolTip(QStringLiteral("About this program"));
+    connect(plate, &DrawnImage::clicked, this,
             [this] { program_.openLinkImage(Programmer::LinkImage::img8); });
 
     // The identity captions, in a row along the top of pages one and four.

@@ -1,4 +1,4 @@
-#include "app/TForm3.h"
+#include "app/PowerTuningDialog.h"
 
 #include <QLabel>
 #include <QLinearGradient>

@@ -1,4 +1,4 @@
-#include "app/TForm4.h"
+#include "app/SignalGeneratorWindow.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

@@ -13,6 +13,8 @@ namespace servoprog {
 
 // One 64-byte report; byte 0 is the report ID (0x04 for every report of the program card).
 using Report = std::array<std::uint8_t, 64>;
+// The report ID at byte 0 of every report to and from the program card and its boot loader.
+inline constexpr std::uint8_t kReportId = 0x04;
 
 inline constexpr std::uint16_t kCardVendorId = 0x0471;  // the program card
 inline constexpr std::uint16_t kBootVendorId = 0x0472;  // the program card in its boot loader

@@ -1,11 +1,11 @@
-#include "firmware/Aes.h"
+#include "crypto/Aes.h"
 
 #include <climits>
 #include <cstring>
 #include <string>
 
-#include "core/UserPorts.h"
-#include "firmware/AesCore.h"
+#include "ports/UserPorts.h"
+#include "crypto/AesCore.h"
 
 namespace servoprog {
 

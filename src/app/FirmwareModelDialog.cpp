@@ -1,4 +1,4 @@
-#include "app/TForm2.h"
+#include "app/FirmwareModelDialog.h"
 
 #include <QLabel>
 #include <QMouseEvent>

@@ -8,7 +8,7 @@
 #include <random>
 
 #include "AesTestSupport.h"
-#include "firmware/Aes.h"
+#include "crypto/Aes.h"
 
 namespace servoprog {
 namespace {

@@ -25,9 +25,9 @@ class TForm2 : public QDialog {
     bool ask(const QString& text);
     Result result() const { return result_; }
 
-    QLabel* ilbl1() const { return ilbl1_; }     // the question
-    QPushButton* btn1() const { return btn1_; }  // "Yes"
-    QPushButton* btn2() const { return btn2_; }  // "No"
+    QLabel* question() const { return ilbl1_; }       // ilbl1: the question
+    QPushButton* yesButton() const { return btn1_; }  // btn1: "Yes"
+    QPushButton* noButton() const { return btn2_; }   // btn2: "No"
 
   protected:
     void paintEvent(QPaintEvent* event) override;

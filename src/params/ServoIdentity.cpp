@@ -1,4 +1,4 @@
-#include "link/ServoIdentity.h"
+#include "params/ServoIdentity.h"
 
 #include <cstdio>
 

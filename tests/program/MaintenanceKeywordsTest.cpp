@@ -1,7 +1,7 @@
 // The maintenance keywords of "Save": typed into the log, run by a Shift-click on Save, in
 // their order, each either ending the Save or letting it go on to its dialog.
 
-#include "files/MaintenanceKeywords.h"
+#include "program/MaintenanceKeywords.h"
 
 #include <gtest/gtest.h>
 
@@ -163,15 +163,15 @@ TEST_F(MaintenanceKeywordsTest, SignalGeneratorKeywordShowsTheWindowThenTheSaveG
         SCOPED_TRACE(pollRunning);
         startWith();
         program->window.Form1.setPos(150, 90);
-        program->tmr1->setEnabled(pollRunning);
+        if (pollRunning) program->poll.resume(); else program->poll.pause();
         shiftSave("vkzot");
         const auto& f4 = program->window.Form4;
         EXPECT_TRUE(f4.visible());
         EXPECT_EQ(f4.left(), 150 + 995 - 10);
         EXPECT_EQ(f4.top(), 90);
         EXPECT_EQ(f4.height(), 720);
-        EXPECT_EQ(program->tmr1->interval(), 1200);
-        EXPECT_EQ(program->tmr1->enabled(), pollRunning);
+        EXPECT_EQ(program->poll.intervalMs(), 1200);
+        EXPECT_EQ(program->poll.running(), pollRunning);
         EXPECT_TRUE(dialogOpened());  // cancelled: the window stays shown
         EXPECT_TRUE(f4.visible());
     }

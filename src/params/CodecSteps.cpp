@@ -1,5 +1,7 @@
 #include "params/CodecSteps.h"
 
+#include <cmath>
+
 #include "params/Editor.h"
 #include "params/EditorTexts.h"
 
@@ -82,9 +84,12 @@ void encodeProtection(const Editor& e, std::uint8_t* b, const ProtectionOffsets&
             b[at[i]] = percentToByte(v);
             continue;
         }
-        // A time the user has left as decoded goes back as the byte it came from.
+        // A time the user has left as decoded goes back as the byte it came from; a step up and
+        // back down may leave it a rounding error away, far below the rule's unit.
         const Editor::DecodedTime& decoded = e.decodedTimes[i / 2];
-        const bool unchanged = decoded.valid && decoded.rule == rule && decoded.value == v;
+        constexpr double kSameTime = 1e-9;  // seconds
+        const bool unchanged =
+            decoded.valid && decoded.rule == rule && std::fabs(decoded.value - v) < kSameTime;
         b[at[i]] = unchanged ? decoded.byte : timeToByte(rule, v);
     }
 }

@@ -93,6 +93,13 @@ TEST_F(UneditedTimesTest, ValuesTheUserSetsEncodeByTheRule) {
         {"Pavo, 10.5 s typed over 10.506 s", pavo, 103, {10.5}, timeToByte(TimeRule::Pavo, 10.5)},
         {"Pavo, the decoded value set again", pavo, 103, {timeFromByte(TimeRule::Pavo, 103)}, 103},
         {"Pavo, changed and changed back", pavo, 103, {2.0, timeFromByte(TimeRule::Pavo, 103)}, 103},
+        {"Pavo, stepped up and back down", pavo, 103,
+         {timeFromByte(TimeRule::Pavo, 103) + 0.2, timeFromByte(TimeRule::Pavo, 103) + 0.2 - 0.2}, 103},
+        // 7 x 0.077 s + 0.2 - 0.2 lands a rounding error above where it started.
+        {"Quill, stepped up and back down", quill, 7,
+         {timeFromByte(TimeRule::Quill, 7) + 0.2, timeFromByte(TimeRule::Quill, 7) + 0.2 - 0.2}, 7},
+        {"Pavo, a thousandth of a second away", pavo, 103, {timeFromByte(TimeRule::Pavo, 103) - 0.001},
+         timeToByte(TimeRule::Pavo, timeFromByte(TimeRule::Pavo, 103) - 0.001)},
         {"Pavo, the byte's own value typed on another byte",
          pavo,
          99,

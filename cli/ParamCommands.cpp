@@ -9,6 +9,7 @@
 #include "cli/TerminalText.h"
 #include "files/ParameterFile.h"
 #include "params/EditorJson.h"
+#include "params/Families.h"
 #include "params/ParamCodecs.h"
 
 namespace servoprog::cli {
@@ -30,15 +31,14 @@ int identify(Context& ctx) {
     ctx.echoLog();
     if (!ctx.waitForFamily()) return kFailed;
     Programmer& p = ctx.programmer();
-    const bool rune = p.state.CurrentFamily == ServoFamily::Rune;
-    const auto& w = p.window;
+    const auto captions = p.window.identityCaptions(pageOf(p.state.CurrentFamily));
     const auto field = [](const Label& label, const char* prefix) {
         return terminalText(afterPrefix(label.text(), prefix));
     };
     ctx.out << "family: " << familyName(p.state.CurrentFamily) << "\n"
-            << "name: " << field(rune ? w.cxlbl5 : w.cxlblServoName, text::kServoNamePrefix) << "\n"
-            << "date: " << field(rune ? w.cxlbl6 : w.cxlblManuf, text::kManufacturePrefix) << "\n"
-            << "version: " << field(rune ? w.cxlbl7 : w.cxlblFirm, text::kFirmwarePrefix) << "\n";
+            << "name: " << field(captions.name, text::kServoNamePrefix) << "\n"
+            << "date: " << field(captions.date, text::kManufacturePrefix) << "\n"
+            << "version: " << field(captions.firmware, text::kFirmwarePrefix) << "\n";
     return kDone;
 }
 
@@ -153,7 +153,7 @@ bool loadBlockFile(Context& ctx, const Args& a, ServoFamily& family, std::vector
         ctx.err << error << "\n";
         return false;
     }
-    const std::size_t want = family == ServoFamily::Orin ? kOrinBlockSize : kPavoBlockSize;
+    const std::size_t want = parameterFileSize(family);
     if (block.size() != want) {
         ctx.err << path << " holds " << block.size() << " bytes; a " << familyName(family) << " block has "
                 << want << "\n";
@@ -165,12 +165,13 @@ bool loadBlockFile(Context& ctx, const Args& a, ServoFamily& family, std::vector
 // Puts the block into the editor the way the read flow does: date check, then the decoder.
 void decodeIntoEditor(Programmer& p, ServoFamily family, const std::vector<std::uint8_t>& block, bool quillLimits) {
     p.state.CurrentFamily = family;
-    p.editor.cxSpinEditTemp.setEnabled(quillLimits && family == ServoFamily::Quill);
-    p.editor.cxSpinEditCurr.setEnabled(quillLimits && family == ServoFamily::Quill);
-    if (family == ServoFamily::Rune)
-        p.state.ProducedSinceMay2020 = false;
-    else if (family != ServoFamily::Orin)
+    const FamilyFacts& facts = *familyFacts(family);
+    p.editor.cxSpinEditTemp.setEnabled(quillLimits && facts.limitEditsByVersion);
+    p.editor.cxSpinEditCurr.setEnabled(quillLimits && facts.limitEditsByVersion);
+    if (facts.checksProductionDate)
         p.identification.CheckProductionDate(block.data());
+    else if (!facts.legacyOnly)  // an Orin's date is in its identity block: the flag stays
+        p.state.ProducedSinceMay2020 = false;
     std::vector<std::uint8_t> copy = block;
     copy.resize(kParamBlockSize, 0);
     decodeForFamily(p.editor, family, copy.data(), copy.size());
@@ -203,7 +204,7 @@ int encode(Context& ctx) {
         ctx.err << "encode needs -o OUT\n";
         return kUsage;
     }
-    if (a.flags.count("--frame") && family != ServoFamily::Orin) {
+    if (a.flags.count("--frame") && !familyFacts(family)->writesOrinFrame) {
         ctx.err << "--frame is for orin blocks\n";
         return kUsage;
     }

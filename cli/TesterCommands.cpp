@@ -5,6 +5,7 @@
 #include <set>
 
 #include "cli/Cli.h"
+#include "core/Text.h"
 #include "cli/CliArgs.h"
 #include "tester/SignalGenerator.h"
 
@@ -14,10 +15,7 @@ namespace {
 
 constexpr double kSweepLimitMs = 120000;  // the longest slow return waited for
 
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
+std::string upper(std::string_view s) { return upperAscii(s); }
 
 std::string modeNames() {
     std::string names;

@@ -33,7 +33,7 @@ std::string faultKindName(Fault::Kind kind) {
 
 Report makeAnswer(std::uint8_t ack, std::uint8_t error) {
     Report r{};
-    r[0] = 0x04;
+    r[0] = kReportId;
     r[1] = ack;
     r[2] = error;
     return r;

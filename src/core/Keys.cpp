@@ -1,4 +1,5 @@
 #include "core/Keys.h"
+#include "core/Text.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -54,20 +55,14 @@ std::string_view trim(std::string_view s) {
     return s.substr(first, s.find_last_not_of(kBlank) - first + 1);
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // Reads exactly 2 × n hex digits into out; false (out untouched) otherwise.
 bool parseHex(std::string_view text, std::size_t n, std::uint8_t* out) {
     if (text.size() != 2 * n) return false;
     for (char c : text)
-        if (hexDigit(c) < 0) return false;
+        if (hexDigitValue(c) < 0) return false;
     for (std::size_t i = 0; i < n; ++i)
-        out[i] = static_cast<std::uint8_t>(hexDigit(text[2 * i]) * 16 + hexDigit(text[2 * i + 1]));
+        out[i] = static_cast<std::uint8_t>(hexDigitValue(text[2 * i]) * 16 + hexDigitValue(text[2 * i + 1]));
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "crypto/Aes.h"
+#include "core/Text.h"
 
 #include <climits>
 #include <cstring>
@@ -21,12 +22,6 @@ const char kKeyLenErrorText[] =
     "\xEF\xBC\x8C"
     "32";
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 }  // namespace
 
@@ -94,10 +89,9 @@ int TXAes::GetFileSize(std::FILE* file) {
 }
 
 char* TXAes::HexToStr(const std::uint8_t* data, char* text, int count) {
-    static const char kDigits[] = "0123456789ABCDEF";
     for (int i = 0; i < count; ++i) {
-        text[2 * i] = kDigits[data[i] >> 4];
-        text[2 * i + 1] = kDigits[data[i] & 0x0F];
+        text[2 * i] = upperHexDigit(data[i] >> 4);
+        text[2 * i + 1] = upperHexDigit(data[i]);
     }
     text[count > 0 ? 2 * count : 0] = '\0';
     return text;
@@ -112,7 +106,7 @@ bool TXAes::StrToHex(const char* text, int textLen, std::uint8_t* out, int count
     digits.append(text, static_cast<std::size_t>(textLen));
     std::string values(digits.size(), '\0');
     for (std::size_t i = 0; i < digits.size(); ++i) {
-        const int v = hexValue(digits[i]);
+        const int v = hexDigitValue(digits[i]);
         if (v < 0) return false;
         values[i] = static_cast<char>(v);
     }

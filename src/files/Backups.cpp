@@ -7,6 +7,7 @@
 
 #include "files/ParameterFile.h"
 #include "files/SafeFile.h"
+#include "params/Families.h"
 
 namespace servoprog {
 
@@ -72,9 +73,11 @@ std::string backupServoName(const std::string& servoName) {
 std::vector<std::uint8_t> backupFileContent(ServoFamily family, const std::uint8_t* block, std::size_t size) {
     std::vector<std::uint8_t> file(parameterFileSize(family), 0);
     // A Quill's file keeps its mark at the end whatever was read.
-    const std::size_t room = family == ServoFamily::Quill ? kQuillMarkAt : file.size();
+    const FamilyFacts* facts = familyFacts(family);
+    const bool marked = facts && facts->fileMark == FamilyFacts::FileMark::Mark;
+    const std::size_t room = marked ? kQuillMarkAt : file.size();
     std::copy_n(block, std::min(size, room), file.begin());
-    if (family == ServoFamily::Quill) {
+    if (marked) {
         file[kQuillMarkAt] = kQuillMark[0];
         file[kQuillMarkAt + 1] = kQuillMark[1];
     }

@@ -58,8 +58,10 @@ Outcome ParameterFile::openContent(const std::uint8_t* data, std::size_t size) {
     std::copy(data, data + expected, block.begin());
     // A mismatched mark is refused after the copy: the bytes stay in ParamBlock, the editor
     // keeps showing what it showed.
-    if ((family == ServoFamily::Pavo && hasQuillMark(block.data())) ||
-        (family == ServoFamily::Quill && !hasQuillMark(block.data()))) {
+    const FamilyFacts* facts = familyFacts(family);
+    const auto mark = facts ? facts->fileMark : FamilyFacts::FileMark::None;
+    if ((mark == FamilyFacts::FileMark::RefuseMark && hasQuillMark(block.data())) ||
+        (mark == FamilyFacts::FileMark::Mark && !hasQuillMark(block.data()))) {
         log_.LogMessage(text::kIncorrectParameterFile);
         return Outcome::refused(text::kIncorrectParameterFile);
     }
@@ -89,7 +91,8 @@ Outcome ParameterFile::SaveParameterFile() {
     // Encoded in a copy: ParamBlock takes the encoder's output only once the file holds it.
     auto block = state_.ParamBlock;
     encodeForFamily(editor_, family, block.data(), block.size());
-    if (family == ServoFamily::Quill) std::copy(kQuillMark, kQuillMark + 2, block.begin() + kQuillMarkAt);
+    if (familyFacts(family)->fileMark == FamilyFacts::FileMark::Mark)
+        std::copy(kQuillMark, kQuillMark + 2, block.begin() + kQuillMarkAt);
     std::string error;
     if (!writeFileReplacing(*path, block.data(), parameterFileSize(family), error)) {
         user_.showError(text::kFileErrorCaption, error);

@@ -1,4 +1,5 @@
 #include "files/SealedText.h"
+#include "core/Text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,15 +13,6 @@ namespace {
 constexpr std::string_view kHeaderWord = "SUCESS";
 constexpr int kVersion = 1;
 
-char lowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// Letter case ignored for the 26 Latin letters only: names are 8-bit texts in no known code page.
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
-}
 
 // A decimal integer: an optional sign and at least one digit, nothing else, within 32 bits.
 std::optional<long long> decimal(std::string_view s) {
@@ -39,19 +31,13 @@ std::optional<long long> decimal(std::string_view s) {
     return v;
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // A hexadecimal number of at most 32 bits (leading zeros aside); its low 8 bits.
 std::optional<std::uint8_t> hexByte(std::string_view s) {
     if (s.empty()) return std::nullopt;
     std::uint64_t v = 0;
     for (char c : s) {
-        const int d = hexDigit(c);
+        const int d = hexDigitValue(c);
         if (d < 0) return std::nullopt;
         v = (v << 4) | static_cast<std::uint64_t>(d);
         if (v > 0xFFFFFFFFu) return std::nullopt;

@@ -6,6 +6,7 @@
 
 #include "core/Bytes.h"
 #include "firmware/BootProtocol.h"
+#include "link/CardCommands.h"
 #include "firmware/FirmwareFiles.h"
 
 namespace servoprog {
@@ -19,7 +20,7 @@ Outcome AdapterUpdate::imgConnClick() {
     const std::string product = state.AdapterDevice->productString();
     if (product.empty() || product.back() != 'u') return Outcome::refused();
     running_ = true;
-    ctx_.channel.SendReport(boot::kCardSwitch, nullptr, 0);  // no reply: the card leaves the bus
+    ctx_.channel.SendReport(card::kBootSwitch, nullptr, 0);  // no reply: the card leaves the bus
     Outcome outcome = updateFoundCard(false);
     running_ = false;
     return outcome;

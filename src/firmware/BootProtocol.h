@@ -33,7 +33,6 @@ inline constexpr std::uint8_t kEraseDone = 0x55;  // the reply to an erase
 inline constexpr int kMaxRecordData = 17;         // data bytes that fit a 22-byte payload
 
 // --- the program card's boot loader ---
-inline constexpr std::uint8_t kCardSwitch = 0xB1;   // to the card (framing B, count 0)
 inline constexpr std::uint8_t kCardErase = 0x10;    // erase the 1024-byte page at the address
 inline constexpr std::uint8_t kCardLoad = 0x11;     // load a piece of the block at the offset
 inline constexpr std::uint8_t kCardProgram = 0x12;  // program the loaded block at the address

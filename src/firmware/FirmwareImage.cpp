@@ -1,4 +1,5 @@
 #include "firmware/FirmwareImage.h"
+#include "core/Text.h"
 
 #include <algorithm>
 
@@ -8,19 +9,6 @@ namespace servoprog {
 
 namespace {
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-std::string withoutBlanks(std::string_view text) {
-    std::string out;
-    for (char c : text)
-        if (c != ' ') out += c;
-    return out;
-}
 
 bool isDataRecord(std::string_view line) {
     return line.find(':') != std::string_view::npos && line.size() >= 9 && line[7] == '0' && line[8] == '0';
@@ -95,7 +83,7 @@ std::vector<std::string> splitImageLines(std::string_view text) {
 
 bool hexByteAt(std::string_view line, std::size_t at, std::uint8_t& out) {
     if (at + 2 > line.size()) return false;
-    const int hi = hexDigit(line[at]), lo = hexDigit(line[at + 1]);
+    const int hi = hexDigitValue(line[at]), lo = hexDigitValue(line[at + 1]);
     if (hi < 0 || lo < 0) return false;
     out = static_cast<std::uint8_t>(hi * 16 + lo);
     return true;

@@ -1,4 +1,6 @@
 #include "firmware/ServoUpdate.h"
+#include "core/Bytes.h"
+#include "core/Text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,19 +16,6 @@ namespace {
 constexpr int kVersionWaitMs = 5;
 constexpr int kDialogLeft = 170, kDialogTop = 200;  // TForm2 from the main window's corner
 
-std::string withoutBlanks(const std::string& text) {
-    std::string out;
-    for (char c : text)
-        if (c != ' ') out += c;
-    return out;
-}
-
-bool sameIgnoringCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) ==
-                      std::toupper(static_cast<unsigned char>(y));
-           });
-}
 
 }  // namespace
 
@@ -149,7 +138,7 @@ ServoUpdate::Step ServoUpdate::imageFitsServo(const ServoFirmwareImage& image) {
         const std::string question = text::kModelQuestionHead + image.model + text::kModelQuestionTail;
         if (!ctx_.user.confirmFirmwareModel(question))
             return refuseWith(text::kError1032, Outcome::Kind::Cancelled);
-    } else if (!sameIgnoringCase(image.model, servoModel)) {
+    } else if (!equalIgnoringCase(image.model, servoModel)) {
         return refuseWith(text::kError1031, Outcome::Kind::Failed);
     }
     return std::nullopt;
@@ -195,8 +184,7 @@ ServoUpdate::Step ServoUpdate::sendRecord(const HexRecord& record, int line) {
     payload_.fill(0xFF);
     // The record bytes from byte 1: LL, address, type, data, CC; filler then covers CC.
     payload_[1] = record.count;
-    payload_[2] = static_cast<std::uint8_t>(record.address >> 8);
-    payload_[3] = static_cast<std::uint8_t>(record.address & 0xFF);
+    writeBe16(&payload_[2], record.address);
     payload_[4] = 0x00;
     std::copy_n(record.data.begin(), record.count, payload_.begin() + 5);
     payload_[5 + record.count] = record.checksum;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/Bytes.h"
 #include "link/WireTrace.h"
 
 namespace servoprog {
@@ -34,7 +35,7 @@ bool ReportChannel::readReport(HidDevice& device, Report& report) {
 bool ReportChannel::SendReport(std::uint8_t command, const std::uint8_t* payload, int count) {
     if (!state_.AdapterConnected || !state_.AdapterDevice) return false;
     count = std::clamp(count, 0, 61);
-    OutReport[0] = 0x04;
+    OutReport[0] = kReportId;
     OutReport[1] = command;
     if (count == 5) {
         // The boot entry request relies on this: count byte 4, payload bytes 1..4.
@@ -66,10 +67,9 @@ bool ReportChannel::transferBlock(bool write, std::uint8_t command, std::uint16_
         const int chunk = std::min(remaining, kChunk);
         clock_.sleepMs(kChunkPauseMs);
         // @0 ID, @1 command, @2-3 address (high first), @4 chunk length, @5.. data (writes)
-        OutReport[0] = 0x04;
+        OutReport[0] = kReportId;
         OutReport[1] = command;
-        OutReport[2] = static_cast<std::uint8_t>((addr >> 8) & 0xFF);
-        OutReport[3] = static_cast<std::uint8_t>(addr & 0xFF);
+        writeBe16(&OutReport[2], static_cast<std::uint16_t>(addr & 0xFFFF));
         OutReport[4] = static_cast<std::uint8_t>(chunk);
         if (write) {
             std::memcpy(&OutReport[5], source, static_cast<std::size_t>(chunk));

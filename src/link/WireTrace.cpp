@@ -1,4 +1,5 @@
 #include "link/WireTrace.h"
+#include "core/Text.h"
 
 #include <cstdio>
 
@@ -10,12 +11,10 @@ void WireTrace::line(const HidDevice& device, char dir, const Report* report) {
                   device.vendorId() == kBootVendorId ? "boot" : "card", dir);
     std::string text = head;
     if (report) {
-        static const char* kHex = "0123456789ABCDEF";
         text.reserve(text.size() + 64 * 3);
         for (std::uint8_t b : *report) {
             text += ' ';
-            text += kHex[b >> 4];
-            text += kHex[b & 15];
+            appendHexByte(text, b);
         }
     } else {
         text += " FAIL";

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "params/Editor.h"
+#include "params/Families.h"
 #include "params/NumberText.h"
 
 namespace servoprog {
@@ -75,7 +76,7 @@ void addPageOne(JsonObject& j, const Editor& e) {
 std::string editorStateJson(const Editor& e, ServoFamily family) {
     JsonObject j;
     j.string("family", familyName(family));
-    if (family == ServoFamily::Rune) {
+    if (pageOf(family) == kPageFour) {
         j.number("pwm_power", e.rztr3.position());
         j.number("pro_ptl", e.rztr2.position());
         j.boolean("inversion", e.ck1.checked());
@@ -223,7 +224,7 @@ const std::map<std::string, EditAction>& runeEdits() {
 
 bool applyUserEdit(Editor& editor, ServoFamily family, const std::string& key, const std::string& value,
                    std::string& error) {
-    const auto& table = family == ServoFamily::Rune ? runeEdits() : pageOneEdits();
+    const auto& table = pageOf(family) == kPageFour ? runeEdits() : pageOneEdits();
     const auto it = table.find(key);
     if (it == table.end()) {
         error = "unknown setting '" + key + "' for a " + std::string(familyName(family)) + " servo";

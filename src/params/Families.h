@@ -55,6 +55,9 @@ struct FamilyFacts {
     BlockEncoder encode;
     std::size_t codecSize;  // the block size the codec needs (0: no codec)
     std::size_t fileSize;   // bytes of a parameter file (*.svo)
+    // The mark 0x56 0x33 ("V3") at bytes 93..94 of a parameter file: Mark, a file of this family
+    // carries it (and must, to be opened); RefuseMark, a file that carries it is refused.
+    enum class FileMark { None, Mark, RefuseMark } fileMark;
     int page;               // editor page shown while it is present (0: left as it is)
 };
 
@@ -67,6 +70,9 @@ const FamilyFacts* familyOfProbeAnswer(const Report& answer, bool afterLegacyPro
 
 // The family the identity query's four bytes name (@0 identity, @1..3 version), or nullptr.
 const FamilyFacts* familyOfIdentityQuery(const std::uint8_t* answer);
+
+// The editor page a family shows (page one for a family without a page of its own).
+int pageOf(ServoFamily family);
 
 // Does a present servo of this family keep answering the standard probe?
 bool answersStandardProbe(ServoFamily family);

@@ -33,7 +33,7 @@ class ParameterFileTest : public ProgramFixture {
         program->window.vgcrnrbtnCornerButton4.click();
     }
     // Every decoder disables "Default": the sign that the editor was filled from the file.
-    bool decoded() { return !program->window.vgcrnrbtnCornerButton9.enabled(); }
+    bool decoded() { return !defaultEnabled(); }  // every decoder turns "Default" off
     Bytes paramBlock() { return Bytes(program->state.ParamBlock.begin(), program->state.ParamBlock.end()); }
 
     ScratchFolder folder;

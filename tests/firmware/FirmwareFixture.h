@@ -42,6 +42,8 @@ class FirmwareFixture : public ProgramFixture {
 
     // Connects and waits until the poll has identified the servo.
     void identify();
+    // A click on "UPF" (nothing when the button is disabled).
+    void clickUpf() { program->window.vgcrnrbtnCornerButton5.click(); }
 
     // Command bytes (report byte 1) written to the card from report `from` on.
     std::vector<std::uint8_t> commandsFrom(std::size_t from);

@@ -299,7 +299,7 @@ TEST_F(ServoUpdateTest, WritesTheImageIntoTheServoAndLetsThePollFindItAgain) {
     const std::size_t lineCount = lines.size() + 1;
     user.openAnswers.push_back(servoImageFile(servoImageText(0x0102, "PAVO-S1", lines)));
     const Mark m = mark();
-    program->window.vgcrnrbtnCornerButton5.click();  // "UPF"
+    clickUpf();
 
     EXPECT_EQ(linesFrom(m.log),
               (Lines{"Boot Version:V1.3", "Update....Don't Remove device!", "Success Update!"}));

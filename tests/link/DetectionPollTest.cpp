@@ -129,8 +129,8 @@ TEST_F(DetectionPollTest, PavoPlugInShowsIdentityAndDecodesItsBlock) {
     EXPECT_EQ(w.cxlblManuf.text(), "Manufacture: 2020/5/1");
     EXPECT_EQ(w.cxlblFirm.text(), "Firmware: V1A0103");
     EXPECT_TRUE(program->state.ProducedSinceMay2020);
-    EXPECT_TRUE(w.vgcrnrbtnCornerButton5.enabled());   // UPF, made after May 2020
-    EXPECT_FALSE(w.vgcrnrbtnCornerButton9.enabled());  // Default, off after any decode
+    EXPECT_TRUE(upfEnabled());       // made after May 2020
+    EXPECT_FALSE(defaultEnabled());  // off after any decode
     EXPECT_EQ(program->editor.rztrAngle.position(), 100);
     // The block read: 70 ms after the probe, 59 + 36 bytes at address 0, each after 25 ms.
     const auto& written = card().written();
@@ -202,7 +202,7 @@ TEST_F(DetectionPollTest, RunePlugInUsesPageFourCaptions) {
     EXPECT_EQ(w.cxlbl7.text(), "Firmware: V1A0103");
     EXPECT_EQ(w.cxlblServoName.text(), "Servo Name: ");
     EXPECT_FALSE(program->state.ProducedSinceMay2020);
-    EXPECT_FALSE(w.vgcrnrbtnCornerButton9.enabled());
+    EXPECT_FALSE(defaultEnabled());
 }
 
 TEST_F(DetectionPollTest, AFailedProbeLeavesThePollBusyUntilALaterCycleCompletes) {

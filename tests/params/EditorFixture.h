@@ -28,6 +28,9 @@ class EditorTest : public ::testing::Test {
     Editor editor{state, ports, window.vgcrnrbtnCornerButton5, window.vgcrnrbtnCornerButton9, power};
 
     void family(ServoFamily f) { state.CurrentFamily = f; }
+    // The two toolbar buttons the decoders decide on.
+    bool upfEnabled() const { return window.vgcrnrbtnCornerButton5.enabled(); }
+    bool defaultEnabled() const { return window.vgcrnrbtnCornerButton9.enabled(); }
 };
 
 // A block of `size` random bytes, the same for the same seed.

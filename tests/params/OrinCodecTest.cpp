@@ -172,8 +172,8 @@ TEST_F(OrinTest, LayoutAndButtons) {
     decode(orinBlock());
     EXPECT_FALSE(editor.vgckSSR.visible());
     EXPECT_FALSE(editor.vgckUR.visible());
-    EXPECT_FALSE(window.vgcrnrbtnCornerButton5.enabled());
-    EXPECT_FALSE(window.vgcrnrbtnCornerButton9.enabled());
+    EXPECT_FALSE(upfEnabled());
+    EXPECT_FALSE(defaultEnabled());
     EXPECT_EQ(editor.vgtrckbrAngle.min(), 130);
     EXPECT_EQ(editor.rztrDamping.max(), 100);
     EXPECT_EQ(editor.edtL1Time.max(), 19.6);

@@ -239,12 +239,14 @@ TEST_F(ParameterFlowsTest, WriteErrorsHaveTheirNumbers) {
         sim::Fault::Kind kind;
         bool busy;
         std::string line;
+        Outcome::Kind outcome;
     } cases[] = {
-        {"none", 0, sim::Fault::Kind::NoReply, false, "Error 05:Please check connect or module"},
-        {"pavo", 0, sim::Fault::Kind::NoReply, true, "Error 05:Please check connect or module"},
-        {"pavo", 1, sim::Fault::Kind::Refused, false, "Error 04:Can't read parameter!"},
-        {"pavo", 3, sim::Fault::Kind::Refused, false, "Error 06:Can't write parameter!"},
-        {"pavo", 3, sim::Fault::Kind::ErrorCode, false, "Success write parameter!"},  // writes ignore byte 2
+        {"none", 0, sim::Fault::Kind::NoReply, false, "Error 05:Please check connect or module", Outcome::Kind::Refused},
+        {"pavo", 0, sim::Fault::Kind::NoReply, true, "Error 05:Please check connect or module", Outcome::Kind::Refused},
+        {"pavo", 1, sim::Fault::Kind::Refused, false, "Error 04:Can't read parameter!", Outcome::Kind::Failed},
+        {"pavo", 3, sim::Fault::Kind::Refused, false, "Error 06:Can't write parameter!", Outcome::Kind::Failed},
+        // writes ignore byte 2
+        {"pavo", 3, sim::Fault::Kind::ErrorCode, false, "Success write parameter!", Outcome::Kind::Done},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -252,7 +254,9 @@ TEST_F(ParameterFlowsTest, WriteErrorsHaveTheirNumbers) {
         settle();
         if (c.faultAt) card().addFault({c.kind, card().exchangeCount() + c.faultAt});
         program->state.PollBusy = c.busy;
-        program->parameters.WriteParameters();
+        const Outcome outcome = program->parameters.WriteParameters();
+        EXPECT_EQ(outcome.kind, c.outcome);
+        EXPECT_EQ(outcome.message, c.line);  // the line the flow logged for its end
         EXPECT_EQ(logLines().back(), c.line);
         const bool ok = c.line.rfind("Success", 0) == 0;
         EXPECT_EQ(card().resultSignals().back(), ok ? 0x67 : 0x72);
@@ -273,7 +277,8 @@ TEST_F(ParameterFlowsTest, DefaultsAnswerDecidesTheMessage) {
         servo().memory()[10] = 0x42;
         servo().setDefaultsAnswer(c.answer);
         if (c.fail) card().addFault({sim::Fault::Kind::NoReply, card().exchangeCount() + 1});
-        program->parameters.RestoreDefaults();
+        const Outcome outcome = program->parameters.RestoreDefaults();
+        EXPECT_EQ(outcome.ok(), c.line == "Success to default!");
         EXPECT_EQ(logLines().back(), c.line);
         EXPECT_EQ(requests(), Strings{"04 5A 00 00 01"});
         EXPECT_FALSE(program->poll.transferPauseRunning());  // no pause of the poll

@@ -296,15 +296,15 @@ TEST_F(PavoTest, SignalLossBits) {
 }
 
 TEST_F(PavoTest, ButtonsFollowTheProductionDateAndDefaultStaysOff) {
-    EXPECT_TRUE(window.vgcrnrbtnCornerButton9.enabled());
+    EXPECT_TRUE(defaultEnabled());
     state.ProducedSinceMay2020 = false;
     decode(pavoBlock());
-    EXPECT_FALSE(window.vgcrnrbtnCornerButton5.enabled());
-    EXPECT_FALSE(window.vgcrnrbtnCornerButton9.enabled());
+    EXPECT_FALSE(upfEnabled());
+    EXPECT_FALSE(defaultEnabled());
     state.ProducedSinceMay2020 = true;
     decode(pavoBlock());
-    EXPECT_TRUE(window.vgcrnrbtnCornerButton5.enabled());
-    EXPECT_FALSE(window.vgcrnrbtnCornerButton9.enabled());
+    EXPECT_TRUE(upfEnabled());
+    EXPECT_FALSE(defaultEnabled());
 }
 
 // Decode and an unedited encode leave every byte the editor does not own as it was, and a
@@ -329,7 +329,7 @@ TEST_F(PavoTest, ShortBlocksAreRefused) {
     Block b(kPavoBlockSize - 1, 0);
     EXPECT_FALSE(DecodePavo(editor, b.data(), b.size()));
     EXPECT_FALSE(EncodePavo(editor, b.data(), b.size()));
-    EXPECT_TRUE(window.vgcrnrbtnCornerButton9.enabled());  // nothing was touched
+    EXPECT_TRUE(defaultEnabled());  // nothing was touched
     EXPECT_EQ(b, Block(kPavoBlockSize - 1, 0));
 }
 

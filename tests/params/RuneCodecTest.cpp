@@ -44,8 +44,8 @@ TEST_F(RuneTest, DecodeFillsPageFourAndTheButtons) {
     EXPECT_EQ(editor.rztr3.position(), 255);
     EXPECT_EQ(editor.lbl13.text(), "PWM Power: 100.0 %");
     EXPECT_EQ(editor.lbl12.text(), "ProPTL: 6.4 s");
-    EXPECT_TRUE(window.vgcrnrbtnCornerButton5.enabled());
-    EXPECT_FALSE(window.vgcrnrbtnCornerButton9.enabled());
+    EXPECT_TRUE(upfEnabled());
+    EXPECT_FALSE(defaultEnabled());
     b[54] = 0;
     b[18] = 1;  // below the track bar's minimum of 2
     decode(b);

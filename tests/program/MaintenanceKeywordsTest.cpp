@@ -40,7 +40,7 @@ class MaintenanceKeywordsTest : public ProgramFixture {
         for (const Report& r : wire()) out.push_back(r[1]);
         return out;
     }
-    bool decoded() { return !program->window.vgcrnrbtnCornerButton9.enabled(); }
+    bool decoded() { return !defaultEnabled(); }  // every decoder turns "Default" off
 };
 
 TEST_F(MaintenanceKeywordsTest, KeywordsRunInTheirOrderAndEndTheSaveOrLetItGoOn) {

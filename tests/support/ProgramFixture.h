@@ -29,6 +29,9 @@ protected:
     // Reports written to the card since the last clearWire().
     const std::vector<Report>& wire() { return card().written(); }
     void clearWire() { card().clearWritten(); }
+    // The toolbar buttons the decoders decide on: "UPF" and "Default".
+    bool upfEnabled() const { return program->window.vgcrnrbtnCornerButton5.enabled(); }
+    bool defaultEnabled() const { return program->window.vgcrnrbtnCornerButton9.enabled(); }
 
     VirtualClock clock;
     FakeUserPorts user;

@@ -59,9 +59,8 @@ bool AdapterUpdate::findBootDevice() {
 }
 
 Outcome AdapterUpdate::UpdateAdapterFirmware() {
-    shownPercent_ = -1;
     Outcome outcome = runUpdate();
-    ctx_.window.firmwareProgress.setVisible(false);
+    progress_.end();
     // Released on every end, so that a second attempt can check the boot device out again.
     releaseBootDevice();
     return outcome;
@@ -78,8 +77,7 @@ Outcome AdapterUpdate::runUpdate() {
         return Outcome::failed(text::kIncorrectCardImage);
     }
     ctx_.log.LogMessage(text::kCardUpdateStart);
-    ctx_.window.firmwareProgress.setPercent(0);
-    ctx_.window.firmwareProgress.setVisible(true);
+    progress_.start();
     for (std::uint16_t address : erases) {
         if (!SendBootCommand(boot::kCardErase, nullptr, 1, address)) {
             ctx_.log.LogMessage(text::kCardUpdateFailed);
@@ -103,20 +101,9 @@ bool AdapterUpdate::sendBlocks(const AdapterFirmwareImage& image) {
         const auto length = static_cast<std::uint16_t>(b.length);
         if (!SendBootCommand(boot::kCardLoad, body + b.offset, length, 0)) return false;
         if (!SendBootCommand(boot::kCardProgram, nullptr, length, b.address)) return false;
-        showProgress(static_cast<int>(n * 100 / blocks.size()));
+        progress_.show(static_cast<int>(n * 100 / blocks.size()));
     }
     return true;
-}
-
-void AdapterUpdate::showProgress(int percent) {
-    ctx_.log.clearVisible();
-    ctx_.log.appendVisible(std::to_string(percent) + "%");
-    ctx_.window.firmwareProgress.setPercent(percent);
-    if (percent != shownPercent_) {
-        shownPercent_ = percent;
-        ctx_.progress(percent);
-        ctx_.user.repaintNow();
-    }
 }
 
 void AdapterUpdate::releaseBootDevice() {

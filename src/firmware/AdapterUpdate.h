@@ -14,6 +14,7 @@
 #include "core/Outcome.h"
 #include "crypto/Aes.h"
 #include "firmware/FirmwareImage.h"
+#include "firmware/UpdateProgress.h"
 #include "link/FlowContext.h"
 #include "ports/Hid.h"
 
@@ -49,14 +50,13 @@ class AdapterUpdate {
     Outcome runUpdate();
     bool sendBlocks(const AdapterFirmwareImage& image);
     void releaseBootDevice();
-    void showProgress(int percent);
 
     FlowContext& ctx_;
     HidController& hid_;
     TXAes& aes_;
     const Keys& keys_;
     bool running_ = false;  // an update runs (its waits process events, clicks included)
-    int shownPercent_ = -1;
+    UpdateProgress progress_{ctx_, UpdateProgress::Lines::VisibleOnly};
 };
 
 namespace text {

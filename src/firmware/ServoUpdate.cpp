@@ -23,7 +23,7 @@ ServoUpdate::ServoUpdate(FlowContext& ctx, TXAes& aes, const Keys& keys) : ctx_(
 
 Outcome ServoUpdate::imgUPFClick() {
     Outcome outcome = run();
-    ctx_.window.firmwareProgress.setVisible(false);
+    progress_.end();
     return outcome;
 }
 
@@ -31,7 +31,6 @@ Outcome ServoUpdate::run() {
     ProgramState& state = ctx_.state;
     readBack_ = false;
     payload_.fill(0);
-    shownPercent_ = -1;
     ctx_.poll.pause();
     if (!state.AdapterConnected || state.PollBusy) {
         ctx_.log.LogMessage(text::kUpdateNoConnect);
@@ -154,15 +153,14 @@ Outcome ServoUpdate::refuseWith(const char* message, Outcome::Kind kind) {
 ServoUpdate::Step ServoUpdate::sendImage(const ServoFirmwareImage& image) {
     ctx_.log.LogMessage(text::kUpdating);
     ctx_.user.repaintNow();
-    ctx_.window.firmwareProgress.setPercent(0);
-    ctx_.window.firmwareProgress.setVisible(true);
+    progress_.start();
     for (std::size_t j = 0; j < image.items.size(); ++j) {
         const ServoImageLine& item = image.items[j];
         if (item.erase)
             if (Step end = sendErase(*item.erase)) return end;
         if (item.record)
             if (Step end = sendRecord(*item.record, static_cast<int>(j))) return end;
-        showProgress(j, image.items.size());
+        progress_.show(static_cast<int>(j * 100 / image.items.size()));
     }
     return std::nullopt;
 }
@@ -207,19 +205,6 @@ std::uint8_t ServoUpdate::sendMasked() {
     std::uint8_t reply = 0;
     replyRead_ = ctx_.channel.ReadReport(&reply, 1) == 1;
     return reply;
-}
-
-void ServoUpdate::showProgress(std::size_t line, std::size_t lines) {
-    const int p = static_cast<int>(line * 100 / lines);
-    ctx_.log.clearVisible();
-    ctx_.log.LogProgress(std::to_string(p) + "%");
-    ctx_.window.firmwareProgress.setPercent(p);
-    // The text is the same until the percentage moves: repainting it again would only cost time.
-    if (p != shownPercent_) {
-        shownPercent_ = p;
-        ctx_.progress(p);
-        ctx_.user.repaintNow();
-    }
 }
 
 Outcome ServoUpdate::finish() {

@@ -21,6 +21,7 @@
 #include "core/Outcome.h"
 #include "crypto/Aes.h"
 #include "firmware/FirmwareImage.h"
+#include "firmware/UpdateProgress.h"
 #include "link/FlowContext.h"
 
 namespace servoprog {
@@ -60,7 +61,6 @@ class ServoUpdate {
     Step sendErase(const std::array<std::uint8_t, 2>& erase);
     Step sendRecord(const HexRecord& record, int line);
     std::uint8_t sendMasked();  // 0x82 with the masked payload; the reply byte (0 on failure)
-    void showProgress(std::size_t line, std::size_t lines);
     Outcome finish();  // step 16
     // The failure exit after `message` (already logged): 0x83 unmasked, the failure line.
     Outcome failureExit(std::string message);
@@ -82,7 +82,7 @@ class ServoUpdate {
     std::array<std::uint8_t, 22> recordMask_{};   // RecordMask: challenge XOR reply
     Payload payload_{};
     bool replyRead_ = false;  // the last one-byte reply arrived
-    int shownPercent_ = -1;
+    UpdateProgress progress_{ctx_, UpdateProgress::Lines::Both};
 };
 
 namespace text {

@@ -46,10 +46,6 @@ class MaintenanceKeywords {
     // Runs the family's decoder over an all-zero block of the family's size.
     void decodeScratch(ServoFamily family);
 
-    // Shows a family's page: its decoder over an all-zero block, CurrentFamily set unless
-    // `keepFamily`.
-    void showFamilyPage(ServoFamily family, bool keepFamily);
-
     FlowContext& ctx_;
     Editor& editor_;
     ServoUpdate& servoUpdate_;

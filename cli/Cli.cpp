@@ -2,6 +2,8 @@
 
 #include "program/FrontEnd.h"
 
+#include "cli/TerminalText.h"
+
 #include <iostream>
 
 #include "link/HidapiController.h"
@@ -91,7 +93,7 @@ void Context::echoLog() {
     MessageLog& log = programmer_->log;
     log.onLogMessage = [this, &log](std::string_view line) {
         if (log.loggingProgress()) return;  // told as a percentage below
-        out << line << "\n";
+        out << terminalText(line) << "\n";  // lines can carry the card's and the servo's strings
         out.flush();
     };
     // A terminal gets a line per ten percent of a long flow.

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cli/Cli.h"
+#include "cli/TerminalText.h"
 
 namespace servoprog::cli {
 
@@ -19,7 +20,8 @@ int adapters(Context& ctx) {
         char ids[16];
         std::snprintf(ids, sizeof ids, "%04x:%04x", d.vendorId, d.productId);
         ctx.out << ids << "  " << (d.vendorId == kBootVendorId ? "boot loader" : "card") << "  \""
-                << d.vendorString << "\"  \"" << d.productString << "\"  " << d.path << "\n";
+                << terminalText(d.vendorString) << "\"  \"" << terminalText(d.productString) << "\"  "
+                << terminalText(d.path) << "\n";
     }
     if (list.empty()) {
         ctx.err << "No program card found.\n";

@@ -6,6 +6,7 @@
 #include "cli/Cli.h"
 #include "cli/CliArgs.h"
 #include "cli/CliFiles.h"
+#include "cli/TerminalText.h"
 #include "files/ParameterFile.h"
 #include "params/EditorJson.h"
 #include "params/Families.h"
@@ -31,17 +32,24 @@ int identify(Context& ctx) {
     if (!ctx.waitForFamily()) return kFailed;
     Programmer& p = ctx.programmer();
     const auto captions = p.window.identityCaptions(pageOf(p.state.CurrentFamily));
+    const auto field = [](const Label& label, const char* prefix) {
+        return terminalText(afterPrefix(label.text(), prefix));
+    };
     ctx.out << "family: " << familyName(p.state.CurrentFamily) << "\n"
-            << "name: " << afterPrefix(captions.name.text(), text::kServoNamePrefix) << "\n"
-            << "date: " << afterPrefix(captions.date.text(), text::kManufacturePrefix) << "\n"
-            << "version: " << afterPrefix(captions.firmware.text(), text::kFirmwarePrefix) << "\n";
+            << "name: " << field(captions.name, text::kServoNamePrefix) << "\n"
+            << "date: " << field(captions.date, text::kManufacturePrefix) << "\n"
+            << "version: " << field(captions.firmware, text::kFirmwarePrefix) << "\n";
     return kDone;
 }
 
 // Connects, waits for the servo and runs the read flow. False when it failed.
 bool readServo(Context& ctx) {
     Programmer& p = ctx.programmer();
-    if (!ctx.waitForServo() && !p.state.AdapterConnected) return false;
+    if (!ctx.waitForCard()) {
+        ctx.err << "No program card found.\n";
+        return false;
+    }
+    ctx.waitForServo();
     ctx.waitUntilReady();
     return p.parameters.ReadParameters().ok();
 }
@@ -95,9 +103,13 @@ int write(Context& ctx) {
     return exitCodeFor(p.parameters.WriteParameters());
 }
 
+// defaults [--force]: the Default button's flow. The window disables that button once a servo's
+// parameters have been shown, so without --force the command refuses where the button would.
 int defaults(Context& ctx) {
-    if (!ctx.options.args.empty()) {
-        ctx.err << "defaults takes no arguments\n";
+    Args a;
+    if (!parseArgs(ctx, {"--force"}, {}, a)) return kUsage;
+    if (!a.positional.empty()) {
+        ctx.err << "defaults takes --force only\n";
         return kUsage;
     }
     ctx.echoLog();
@@ -108,7 +120,18 @@ int defaults(Context& ctx) {
     Programmer& p = ctx.programmer();
     ctx.clock().runUntil([&] { return p.state.ServoPresent && p.state.ServoWasPresent && !p.state.PollBusy; }, 1000);
     ctx.waitUntilReady();
-    return exitCodeFor(p.parameters.RestoreDefaults());
+    if (!p.window.vgcrnrbtnCornerButton9.enabled() && !a.flags.count("--force")) {
+        ctx.err << "Not sent: the Default button is disabled once a servo's parameters are shown (this "
+                << familyName(p.state.CurrentFamily)
+                << " servo's were). Give --force to send the factory reset anyway.\n";
+        return kFailed;
+    }
+    const Outcome outcome = p.parameters.RestoreDefaults();
+    if (outcome == Outcome::Kind::Refused)  // the flow asked nothing and logged nothing
+        ctx.err << (p.state.AdapterConnected
+                        ? "Not sent: the card did not answer the last poll of the servo.\n"
+                        : "Not sent: the program card is gone.\n");
+    return exitCodeFor(outcome);
 }
 
 // decode/encode: the block file and the family's block size. kDone, kUsage for a wrong command
@@ -227,7 +250,10 @@ const std::vector<Command>& paramCommands() {
          read},
         {"write", "[--from FILE.svo] [--set KEY=VALUE]...",
          "reads the servo (or opens FILE), applies the edits as a user would, writes them back", write},
-        {"defaults", "", "asks the servo for its factory settings", defaults},
+        {"defaults", "[--force]",
+         "asks the servo for its factory settings; refused where the window's Default button is disabled "
+         "(a servo's parameters shown) unless --force",
+         defaults},
         {"decode", "--family F FILE [--quill-limits]", "prints the editor state after decoding a raw block file",
          decode},
         {"encode", "--family F --base FILE [--quill-limits] [--set KEY=VALUE]... [--frame] -o OUT",

@@ -50,6 +50,7 @@ void Application::showException(const QString& message) {
     QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), message,
                     QMessageBox::Ok, QApplication::activeWindow());
     box.setObjectName(QStringLiteral("exceptionBox"));
+    box.setTextFormat(Qt::PlainText);  // an exception's text may quote what a file held
     box.exec();
 }
 

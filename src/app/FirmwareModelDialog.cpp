@@ -27,6 +27,7 @@ TForm2::TForm2(MainWindowModel& window, QWidget* parent)
 
     ilbl1_ = new QLabel(this);
     ilbl1_->setObjectName(QStringLiteral("ilbl1"));
+    ilbl1_->setTextFormat(Qt::PlainText);  // the question names the servo and the file's model
     ilbl1_->setGeometry(16, kQuestionTop, 417, 64);
     ilbl1_->setWordWrap(true);
     ilbl1_->setAlignment(Qt::AlignLeft | Qt::AlignTop);

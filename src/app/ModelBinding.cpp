@@ -75,6 +75,8 @@ void ModelBinding::watch(Control& control, std::function<void()> apply) {
 }
 
 void ModelBinding::label(Label& model, QLabel* widget) {
+    // Labels show the servo's name and other text from outside: never as rich text.
+    widget->setTextFormat(Qt::PlainText);
     watch(model, [&model, widget] {
         const QSignalBlocker block(widget);
         const QString text = qs(model.text());

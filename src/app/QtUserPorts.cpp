@@ -76,6 +76,7 @@ bool QtUserPorts::shiftHeld() {
 void QtUserPorts::showError(const std::string& caption, const std::string& text) {
     QMessageBox box(QMessageBox::Critical, QString::fromStdString(caption), QString::fromStdString(text),
                     QMessageBox::Ok, parentWindow());
+    box.setTextFormat(Qt::PlainText);  // the text may quote a file's or a device's content
     box.exec();
 }
 

@@ -38,6 +38,7 @@ QLabel* heading(const QString& text) {
 
 QLabel* statusLine() {
     auto* l = new QLabel;
+    l->setTextFormat(Qt::PlainText);  // holds the simulated servo's name
     l->setProperty("status", true);
     l->setFont(theme::arial(12));
     l->setWordWrap(true);

@@ -1,11 +1,13 @@
 #include "app/SingleInstance.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QWidget>
 
 #ifdef Q_OS_UNIX
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -35,6 +37,16 @@ QString userTag() {
     return tag.isEmpty() ? QStringLiteral("user") : tag;
 }
 
+#ifdef Q_OS_UNIX
+// Is there a file at `name` (a path) that this program must not touch: anything but a socket
+// owned by this user? An absent file is fine.
+bool isForeignFile(const QString& name) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(name).constData(), &info) != 0) return false;
+    return !S_ISSOCK(info.st_mode) || info.st_uid != ::geteuid();
+}
+#endif
+
 }  // namespace
 
 SingleInstance::SingleInstance(QString serverName, QObject* parent)
@@ -48,13 +60,57 @@ SingleInstance::~SingleInstance() {
 
 QString SingleInstance::defaultServerName() {
     const QString name = QStringLiteral("servoprog-") + userTag();
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir())
-        return QDir(runtime).filePath(name + QStringLiteral(".socket"));
+#ifdef Q_OS_UNIX
+    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (folder.isEmpty() || !QDir::isAbsolutePath(folder) || !isPrivateFolder(folder))
+        folder = privateTempFolder();
+    if (folder.isEmpty()) return {};
+    return QDir(folder).filePath(name + QStringLiteral(".socket"));
+#else
     return name;
+#endif
+}
+
+bool SingleInstance::isPrivateFolder(const QString& path) {
+#ifdef Q_OS_UNIX
+    struct stat info {};
+    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &info) != 0) return false;
+    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 0777) == 0700;
+#else
+    return !path.isEmpty() && QFileInfo(path).isDir();
+#endif
+}
+
+QString SingleInstance::privateTempFolder() {
+#ifdef Q_OS_UNIX
+    const QString folder =
+        QDir(QDir::tempPath()).filePath(QStringLiteral("servoprog-") + QString::number(::geteuid()));
+    const QByteArray path = QFile::encodeName(folder);
+    // A folder just made is this user's: the mode the umask took away is put back. One that
+    // was there already is taken only as it is.
+    if (::mkdir(path.constData(), 0700) == 0) ::chmod(path.constData(), 0700);
+    return isPrivateFolder(folder) ? folder : QString();
+#else
+    return QDir::tempPath();
+#endif
 }
 
 SingleInstance::Claim SingleInstance::claim() {
+    if (name_.isEmpty()) {
+        qWarning(
+            "servoprog: no private folder for the single-instance socket; another copy of the program "
+            "will not be noticed");
+        return Claim::First;
+    }
+#ifdef Q_OS_UNIX
+    if (QDir::isAbsolutePath(name_) && isForeignFile(name_)) {
+        qWarning(
+            "servoprog: %s is not a socket of this user and is left alone; another copy of the program "
+            "will not be noticed",
+            qPrintable(name_));
+        return Claim::First;
+    }
+#endif
     if (askRunningToComeForward()) return Claim::AlreadyRunning;
     server_.setSocketOptions(QLocalServer::UserAccessOption);
     if (server_.listen(name_)) return Claim::First;

@@ -156,7 +156,7 @@ bool Backups::keep(ServoFamily family, const std::string& servoName, const std::
         return false;
     }
     written = target;
-    prune(backupServoName(servoName));
+    prune(backupServoName(servoName), target);
     return true;
 }
 
@@ -177,10 +177,12 @@ std::vector<BackupEntry> Backups::list() const {
     return out;
 }
 
-void Backups::prune(const std::string& servo) const {
-    std::size_t kept = 0;
+void Backups::prune(const std::string& servo, const fs::path& justWritten) const {
+    // The backup just written always stays, whatever times the other names or files carry (a
+    // clock that was once ahead leaves backups dated in the future): it counts as the newest.
+    std::size_t kept = 1;
     for (const BackupEntry& entry : list()) {
-        if (entry.servo != servo) continue;
+        if (entry.servo != servo || entry.path == justWritten) continue;
         if (++kept <= kKeepPerServo) continue;
         std::error_code ignored;  // a file that cannot be removed stays: the next backup tries again
         fs::remove(entry.path, ignored);

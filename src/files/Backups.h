@@ -43,7 +43,8 @@ class Backups {
     void setWallClock(WallClock now) { now_ = std::move(now); }
 
     // Writes `block` (the `size` bytes read from the servo) as a new backup of `servoName` and
-    // then removes all but the newest kKeepPerServo backups of that servo. False, with the
+    // then removes all but the newest kKeepPerServo backups of that servo; the new one is never
+    // among those removed, even when other backups carry later dates. False, with the
     // reason in `error`, when the backup could not be written; `written` is its path on success.
     bool keep(ServoFamily family, const std::string& servoName, const std::uint8_t* block, std::size_t size,
               std::filesystem::path& written, std::string& error);
@@ -52,7 +53,7 @@ class Backups {
     std::vector<BackupEntry> list() const;
 
   private:
-    void prune(const std::string& servo) const;
+    void prune(const std::string& servo, const std::filesystem::path& justWritten) const;
 
     std::filesystem::path folder_;
     WallClock now_;

@@ -18,6 +18,9 @@ std::string toUtf8(const wchar_t* text) {
     if (!text) return out;
     for (; *text; ++text) {
         auto c = static_cast<std::uint32_t>(*text);
+        // The strings come from the device: what is no Unicode character (a surrogate, a value
+        // beyond U+10FFFF) becomes the replacement character rather than bytes no decoder takes.
+        if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
         if (c < 0x80) {
             out += static_cast<char>(c);
         } else if (c < 0x800) {
@@ -106,15 +109,26 @@ class HidapiDevice final : public HidDevice {
     bool write(const Report& report) override {
         if (!handle_ || gone_) return false;
         // Byte 0 is the report ID: hidapi sends it as such.
-        return hid_write(handle_, report.data(), report.size()) == static_cast<int>(report.size());
+        const int n = hid_write(handle_, report.data(), report.size());
+        if (n < 0) failed_ = true;
+        return n == static_cast<int>(report.size());
     }
 
     int read(Report& report, int timeoutMs) override {
         if (!handle_ || gone_) return -1;
         Report buffer{};
         const int n = hid_read_timeout(handle_, buffer.data(), buffer.size(), timeoutMs);
-        if (n < 0) return -1;
+        if (n < 0) {
+            failed_ = true;
+            return -1;
+        }
         if (n == 0) return 0;
+        if (n == static_cast<int>(buffer.size()) - 1) {
+            // A report without its ID byte (a device whose reports carry no ID number): the
+            // answer starts at byte 1 as with the card's numbered reports; byte 0 stays 0.
+            std::memmove(buffer.data() + 1, buffer.data(), buffer.size() - 1);
+            buffer[0] = 0;
+        }
         report = buffer;  // a shorter report leaves the rest zero
         return 1;
     }
@@ -134,6 +148,7 @@ class HidapiDevice final : public HidDevice {
     hid_device* handle_ = nullptr;
     bool checkedOut_ = false;
     bool gone_ = false;
+    bool failed_ = false;  // an exchange failed: the next scan takes the device for one that went away
     bool noticeGiven_ = false;
 };
 
@@ -165,13 +180,21 @@ void HidapiController::scan() {
     if (!hidInitialised_) return;
     std::set<std::string> seen;
     std::vector<std::shared_ptr<HidapiDevice>> arrived;
+    std::vector<std::shared_ptr<HidapiDevice>> gone;
     for (std::uint16_t vid : kVendorIds) {
         hid_device_info* list = hid_enumerate(vid, kCardProductId);
         for (hid_device_info* i = list; i; i = i->next) {
             if (!i->path) continue;
             std::string path = i->path;
             if (!seen.insert(path).second) continue;  // one entry per device, not per interface
-            if (present_.count(path)) continue;
+            if (auto known = present_.find(path); known != present_.end()) {
+                if (!known->second->failed_) continue;
+                // Listed, but an exchange with it failed: it went away and is back at the same
+                // path (its old handle is dead), so it leaves and arrives again.
+                known->second->gone_ = true;
+                gone.push_back(known->second);
+                present_.erase(known);
+            }
             auto device = std::make_shared<HidapiDevice>(path, i->vendor_id, i->product_id,
                                                          toUtf8(i->manufacturer_string),
                                                          toUtf8(i->product_string));
@@ -180,7 +203,6 @@ void HidapiController::scan() {
         }
         hid_free_enumeration(list);
     }
-    std::vector<std::shared_ptr<HidapiDevice>> gone;
     for (auto it = present_.begin(); it != present_.end();) {
         if (seen.count(it->first)) {
             ++it;

@@ -1,5 +1,7 @@
 #include "params/CodecSteps.h"
 
+#include <cmath>
+
 #include "params/Editor.h"
 #include "params/EditorTexts.h"
 
@@ -70,6 +72,7 @@ void decodeProtection(Editor& e, const std::uint8_t* b, const ProtectionOffsets&
     for (std::size_t i = 0; i < edits.size(); ++i) {
         const std::uint8_t byte = b[at[i]];
         edits[i]->setValue(i % 2 == 0 ? percentFromByte(byte) : timeFromByte(rule, byte));
+        if (i % 2 == 1) e.decodedTimes[i / 2] = {true, rule, byte, edits[i]->value()};
     }
 }
 
@@ -77,7 +80,17 @@ void encodeProtection(const Editor& e, std::uint8_t* b, const ProtectionOffsets&
     const auto edits = e.protectionEdits();
     for (std::size_t i = 0; i < edits.size(); ++i) {
         const double v = edits[i]->value();
-        b[at[i]] = i % 2 == 0 ? percentToByte(v) : timeToByte(rule, v);
+        if (i % 2 == 0) {
+            b[at[i]] = percentToByte(v);
+            continue;
+        }
+        // A time the user has left as decoded goes back as the byte it came from; a step up and
+        // back down may leave it a rounding error away, far below the rule's unit.
+        const Editor::DecodedTime& decoded = e.decodedTimes[i / 2];
+        constexpr double kSameTime = 1e-9;  // seconds
+        const bool unchanged =
+            decoded.valid && decoded.rule == rule && std::fabs(decoded.value - v) < kSameTime;
+        b[at[i]] = unchanged ? decoded.byte : timeToByte(rule, v);
     }
 }
 

@@ -47,6 +47,8 @@ void showSignalMode(Editor& e, SignalMode mode, bool withHolders);
 // Block offsets of the six protection values, in the order L1 power, L1 time, L2 power,
 // L2 time, L3 power, L3 time (the order of Editor::protectionEdits).
 using ProtectionOffsets = std::array<int, 6>;
+// The decode notes each time's byte in Editor::decodedTimes; the encode writes that byte back
+// for a time whose edit still holds the decoded value, and encodes every other value by the rule.
 void decodeProtection(Editor& e, const std::uint8_t* b, const ProtectionOffsets& at, TimeRule rule);
 void encodeProtection(const Editor& e, std::uint8_t* b, const ProtectionOffsets& at, TimeRule rule);
 

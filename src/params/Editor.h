@@ -11,9 +11,11 @@
 // a decoder or another rule. The codecs (ParamCodecs.h) read and write these controls.
 
 #include <array>
+#include <cstdint>
 
 #include "core/Controls.h"
 #include "core/ProgramState.h"
+#include "params/Conversions.h"
 #include "ports/UserPorts.h"
 #include "params/EditorTexts.h"
 #include "params/PowerTuning.h"
@@ -134,6 +136,18 @@ class Editor {
     // The six protection edits in block order: L1 power, L1 time, L2 power, L2 time, ...
     std::array<NumberEdit*, 6> protectionEdits();
     std::array<const NumberEdit*, 6> protectionEdits() const;
+
+    // The byte a protection time edit (edtL1Time, edtL2Time, edtL3Time) was last decoded from,
+    // with the rule and the value the decode left in the edit. The Pavo and Quill time rules do
+    // not give every byte back, so an encode by the same rule writes this byte again while the
+    // edit still holds that value: a write that changes nothing leaves the times as they were.
+    struct DecodedTime {
+        bool valid = false;
+        TimeRule rule = TimeRule::Pavo;
+        std::uint8_t byte = 0;
+        double value = 0;
+    };
+    std::array<DecodedTime, 3> decodedTimes;
 
   private:
     void wireEvents();

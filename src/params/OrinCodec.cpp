@@ -91,6 +91,8 @@ bool DecodeOrin(Editor& e, const std::uint8_t* b, std::size_t size) {
         const std::uint8_t byte = b[kProtection[i]];
         edits[i]->setValue(i % 2 == 0 ? percentFromByte(byte) : timeFromByte(TimeRule::Orin, byte));
         edits[i]->setEnabled(true);
+        // Noted like the other families' times: a byte above the edits' maximum goes back as it was.
+        if (i % 2 == 1) e.decodedTimes[i / 2] = {true, TimeRule::Orin, byte, edits[i]->value()};
     }
 
     e.powerTuning.tb_min.setValue(b[7]);

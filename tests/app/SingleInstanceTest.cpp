@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLocalServer>
@@ -18,6 +19,7 @@
 
 #ifdef Q_OS_UNIX
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -111,27 +113,6 @@ TEST_F(SingleInstanceTest, ASocketLeftByACrashIsReplaced) {
     EXPECT_TRUE(waitFor([&] { return asked.count() == 1; }));
 }
 
-TEST(SingleInstanceName, IsPerUserAndInTheRuntimeFolderWhenThereIsOne) {
-    QTemporaryDir runtime;
-    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-    const QString inRuntime = SingleInstance::defaultServerName();
-    qunsetenv("XDG_RUNTIME_DIR");
-    const QString plain = SingleInstance::defaultServerName();
-    if (saved.isNull())
-        qunsetenv("XDG_RUNTIME_DIR");
-    else
-        qputenv("XDG_RUNTIME_DIR", saved);
-
-    const QString uid = QString::number(::getuid());
-    EXPECT_TRUE(inRuntime.startsWith(runtime.path() + "/servoprog-")) << inRuntime.toStdString();
-    EXPECT_TRUE(inRuntime.endsWith(uid + ".socket")) << inRuntime.toStdString();
-    // Without a runtime folder Qt puts the socket in the temporary folder: the name alone.
-    EXPECT_TRUE(plain.startsWith("servoprog-")) << plain.toStdString();
-    EXPECT_FALSE(plain.contains('/'));
-    EXPECT_TRUE(plain.endsWith(uid));
-}
-
 // Sets an environment variable for the life of the object, or unsets it.
 class EnvSetting {
   public:
@@ -153,6 +134,222 @@ class EnvSetting {
     QByteArray saved_;
 };
 
+// The file's owner id and permission bits, and whether it is a link (lstat).
+struct FileFacts {
+    bool exists = false, link = false, directory = false;
+    uid_t owner = 0;
+    mode_t mode = 0;
+};
+FileFacts factsOf(const QString& path) {
+    struct stat info {};
+    FileFacts f;
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return f;
+    f.exists = true;
+    f.link = S_ISLNK(info.st_mode);
+    f.directory = S_ISDIR(info.st_mode);
+    f.owner = info.st_uid;
+    f.mode = info.st_mode & 07777;
+    return f;
+}
+
+constexpr uid_t kOtherUser = 65534;  // nobody
+
+// Where the socket goes: a runtime folder only when it is private to the user, else the user's
+// own folder in the temporary folder, and no guard at all rather than a folder someone else
+// could have prepared.
+TEST(SingleInstanceName, LivesOnlyInAFolderPrivateToTheUser) {
+    const QString uid = QString::number(::geteuid());
+    const bool root = ::geteuid() == 0;
+    enum class Runtime { Private, Open, Link, Relative, Missing, Unset, Foreign };
+    enum class Temp { Absent, Private, Open, Link, File, Foreign };
+    enum class Expect { InRuntime, InTemp, NoGuard };
+    struct Case {
+        const char* what;
+        Runtime runtime;
+        Temp temp;
+        Expect expect;
+        bool needsRoot;
+    };
+    const Case cases[] = {
+        {"private runtime folder", Runtime::Private, Temp::Absent, Expect::InRuntime, false},
+        {"runtime folder others can enter", Runtime::Open, Temp::Absent, Expect::InTemp, false},
+        {"runtime folder through a link", Runtime::Link, Temp::Absent, Expect::InTemp, false},
+        {"relative runtime folder", Runtime::Relative, Temp::Absent, Expect::InTemp, false},
+        {"missing runtime folder", Runtime::Missing, Temp::Absent, Expect::InTemp, false},
+        {"another user's runtime folder", Runtime::Foreign, Temp::Absent, Expect::InTemp, true},
+        {"no runtime folder, own folder made", Runtime::Unset, Temp::Absent, Expect::InTemp, false},
+        {"no runtime folder, own folder there", Runtime::Unset, Temp::Private, Expect::InTemp, false},
+        {"temp folder others can enter", Runtime::Unset, Temp::Open, Expect::NoGuard, false},
+        {"temp folder is a link to a private one", Runtime::Unset, Temp::Link, Expect::NoGuard, false},
+        {"temp folder name taken by a file", Runtime::Unset, Temp::File, Expect::NoGuard, false},
+        {"temp folder made by another user first", Runtime::Unset, Temp::Foreign, Expect::NoGuard, true},
+        {"open runtime folder and a taken temp folder", Runtime::Open, Temp::Link, Expect::NoGuard, false},
+    };
+    EnvSetting user("USER", "ann");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsRoot && !root) continue;  // only root can make another user's folder
+        QTemporaryDir scratch;
+        ASSERT_TRUE(scratch.isValid());
+        const QString tmp = scratch.filePath("tmp"), runtime = scratch.filePath("run"),
+                      elsewhere = scratch.filePath("elsewhere");
+        ASSERT_TRUE(QDir().mkpath(tmp) && QDir().mkpath(runtime) && QDir().mkpath(elsewhere));
+        ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), 0700), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(elsewhere).constData(), 0700), 0);
+        const QByteArray runtimeFolder = QFile::encodeName(runtime);
+        const QByteArray mine = QFile::encodeName(tmp + "/servoprog-" + uid);
+
+        QByteArray runtimeValue = runtimeFolder;
+        switch (c.runtime) {
+            case Runtime::Private:
+                break;
+            case Runtime::Open:
+                ::chmod(runtimeFolder.constData(), 0755);
+                break;
+            case Runtime::Link:
+                runtimeValue = QFile::encodeName(scratch.filePath("run-link"));
+                ASSERT_EQ(::symlink(runtimeFolder.constData(), runtimeValue.constData()), 0);
+                break;
+            case Runtime::Relative:
+                runtimeValue = "run";
+                break;
+            case Runtime::Missing:
+                runtimeValue = QFile::encodeName(scratch.filePath("gone"));
+                break;
+            case Runtime::Unset:
+                runtimeValue = QByteArray();
+                break;
+            case Runtime::Foreign:
+                ASSERT_EQ(::chown(runtimeFolder.constData(), kOtherUser, kOtherUser), 0);
+                break;
+        }
+        switch (c.temp) {
+            case Temp::Absent:
+                break;
+            case Temp::Private:
+                ASSERT_EQ(::mkdir(mine.constData(), 0700), 0);
+                break;
+            case Temp::Open:
+                ASSERT_EQ(::mkdir(mine.constData(), 0700), 0);
+                ASSERT_EQ(::chmod(mine.constData(), 0777), 0);
+                break;
+            case Temp::Link:
+                ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(), mine.constData()), 0);
+                break;
+            case Temp::File: {
+                QFile f(QFile::decodeName(mine));
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                break;
+            }
+            case Temp::Foreign:
+                ASSERT_EQ(::mkdir(mine.constData(), 0700), 0);
+                ASSERT_EQ(::chown(mine.constData(), kOtherUser, kOtherUser), 0);
+                break;
+        }
+        const FileFacts tempBefore = factsOf(QFile::decodeName(mine));
+
+        EnvSetting tmpdir("TMPDIR", QFile::encodeName(tmp).constData());
+        EnvSetting xdg("XDG_RUNTIME_DIR", runtimeValue.isNull() ? nullptr : runtimeValue.constData());
+        const QString name = SingleInstance::defaultServerName();
+        const QString socket = "servoprog-ann-" + QString::number(::getuid()) + ".socket";
+        switch (c.expect) {
+            case Expect::InRuntime:
+                EXPECT_EQ(name, runtime + "/" + socket);
+                break;
+            case Expect::InTemp: {
+                EXPECT_EQ(name, QFile::decodeName(mine) + "/" + socket);
+                const FileFacts made = factsOf(QFile::decodeName(mine));
+                EXPECT_TRUE(made.directory);
+                EXPECT_EQ(made.owner, ::geteuid());
+                EXPECT_EQ(made.mode, 0700u);
+                break;
+            }
+            case Expect::NoGuard: {
+                EXPECT_TRUE(name.isEmpty()) << name.toStdString();
+                // What was there is left as it was.
+                const FileFacts after = factsOf(QFile::decodeName(mine));
+                EXPECT_EQ(after.link, tempBefore.link);
+                EXPECT_EQ(after.owner, tempBefore.owner);
+                EXPECT_EQ(after.mode, tempBefore.mode);
+                SingleInstance unguarded(name);
+                EXPECT_EQ(unguarded.claim(), SingleInstance::Claim::First);
+                EXPECT_FALSE(unguarded.listening());
+                break;
+            }
+        }
+        EXPECT_TRUE(QDir(elsewhere).isEmpty());  // nothing made through a link
+    }
+}
+
+// A made folder keeps mode 0700 whatever the umask lets mkdir give it.
+TEST(SingleInstanceName, TheTemporaryFolderIsMadePrivateUnderAnyUmask) {
+    for (mode_t mask : {mode_t(0), mode_t(022), mode_t(077), mode_t(0700)}) {
+        SCOPED_TRACE(mask);
+        QTemporaryDir scratch;
+        ASSERT_TRUE(scratch.isValid());
+        EnvSetting tmpdir("TMPDIR", QFile::encodeName(scratch.path()).constData());
+        const mode_t saved = ::umask(mask);
+        const QString folder = SingleInstance::privateTempFolder();
+        ::umask(saved);
+        ASSERT_FALSE(folder.isEmpty());
+        EXPECT_EQ(factsOf(folder).mode, 0700u);
+        EXPECT_TRUE(SingleInstance::isPrivateFolder(folder));
+    }
+}
+
+// A file at the socket's name that this user's program did not make is neither talked to nor
+// removed: the program runs without a guard instead.
+TEST_F(SingleInstanceTest, AFileItDidNotMakeIsNeitherUsedNorRemoved) {
+    QLocalServer other;  // someone's server elsewhere, reached through a link
+    const QString otherName = dir.filePath("other.socket");
+    ASSERT_TRUE(other.listen(otherName));
+    QSignalSpy reached(&other, &QLocalServer::newConnection);
+
+    enum class Kind { LinkToSocket, RegularFile, LinkToNowhere, ForeignSocket };
+    const std::pair<const char*, Kind> cases[] = {
+        {"a link to another socket", Kind::LinkToSocket},
+        {"a regular file", Kind::RegularFile},
+        {"a dangling link", Kind::LinkToNowhere},
+        {"another user's socket", Kind::ForeignSocket},
+    };
+    for (const auto& [what, kind] : cases) {
+        SCOPED_TRACE(what);
+        QFile::remove(name());
+        const QByteArray path = QFile::encodeName(name());
+        switch (kind) {
+            case Kind::LinkToSocket:
+                ASSERT_EQ(::symlink(QFile::encodeName(otherName).constData(), path.constData()), 0);
+                break;
+            case Kind::RegularFile: {
+                QFile f(name());
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write("keep");
+                break;
+            }
+            case Kind::LinkToNowhere:
+                ASSERT_EQ(::symlink(QFile::encodeName(dir.filePath("nothing")).constData(), path.constData()),
+                          0);
+                break;
+            case Kind::ForeignSocket:
+                if (::geteuid() != 0) continue;  // only root can give a socket to another user
+                leaveStaleSocket(name());
+                ASSERT_EQ(::lchown(path.constData(), kOtherUser, kOtherUser), 0);
+                break;
+        }
+        const FileFacts before = factsOf(name());
+        SingleInstance guard(name());
+        EXPECT_EQ(guard.claim(), SingleInstance::Claim::First);
+        EXPECT_FALSE(guard.listening());
+        const FileFacts after = factsOf(name());
+        EXPECT_TRUE(after.exists);
+        EXPECT_EQ(after.link, before.link);
+        EXPECT_EQ(after.owner, before.owner);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(reached.count(), 0);
+    }
+    QFile::remove(name());
+}
+
 TEST(SingleInstanceName, CarriesTheUsersNameInSafeCharacters) {
     const QString uid = QString::number(::getuid());
     struct Case {
@@ -165,11 +362,16 @@ TEST(SingleInstanceName, CarriesTheUsersNameInSafeCharacters) {
         {"j\xc3\xb6rg", "servoprog-j_rg-" + uid},  // letters outside ASCII
         {nullptr, "servoprog-" + uid},             // no user name: the id alone
     };
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
     EnvSetting runtime("XDG_RUNTIME_DIR", nullptr), logname("LOGNAME", nullptr),
-        username("USERNAME", nullptr);
+        username("USERNAME", nullptr), tmpdir("TMPDIR", QFile::encodeName(tmp.path()).constData());
+    // The socket, in the user's own folder of the temporary folder.
+    const QString folder = tmp.path() + "/servoprog-" + QString::number(::geteuid()) + "/";
     for (const Case& c : cases) {
         EnvSetting user("USER", c.user);
-        EXPECT_EQ(SingleInstance::defaultServerName(), c.name) << (c.user ? c.user : "(none)");
+        EXPECT_EQ(SingleInstance::defaultServerName(), folder + c.name + ".socket")
+            << (c.user ? c.user : "(none)");
     }
 }
 #endif

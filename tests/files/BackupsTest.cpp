@@ -8,6 +8,8 @@
 
 #include "support/ScopedEnv.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <map>
 
@@ -258,6 +260,63 @@ TEST_F(BackupStoreTest, TheNewest50OfTheServoStayAndOtherServosAreNotTouched) {
     for (const std::string& name : others)
         EXPECT_EQ(readBytes((store() / name).string()), (Bytes{7, 7})) << name;
     EXPECT_EQ(readBytes(newest.string()), Bytes(95, 0x99));
+}
+
+// Backups that look newer than any write can (a clock that was once ahead, files copied in):
+// the one just written stays, the oldest of the others go.
+TEST_F(BackupStoreTest, TheBackupJustWrittenIsNeverPrunedWhateverTheOthersClaim) {
+    struct Case {
+        const char* what;
+        std::size_t stale;    // backups of the servo already in the folder
+        bool laterNames;      // their names carry a later date
+        bool laterFileTimes;  // their files carry a later modification time (same second in the name)
+    };
+    const Case cases[] = {
+        {"50 names dated in the future", 50, true, false},
+        {"80 names dated in the future", 80, true, false},
+        {"49 names dated in the future", 49, true, false},
+        {"50 of the same second with later file times", 50, false, true},
+        {"50 names and file times in the future", 50, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(store());
+        fs::create_directories(store());
+        std::vector<std::string> stale;
+        for (int i = 0; i < static_cast<int>(c.stale); ++i) {
+            char name[64];
+            if (c.laterNames)  // one a day from 2031-01-01 on
+                std::snprintf(name, sizeof name, "PAVO-S1_2031-%02d-%02d_10-00-00.svo", 1 + i / 28,
+                              1 + i % 28);
+            else  // the second of the write to come, numbers 2, 3, ...
+                std::snprintf(name, sizeof name, "PAVO-S1_2026-03-01_10-00-07_%d.svo", i + 2);
+            writeBytes((store() / name).string(), Bytes(95, 1));
+            if (c.laterFileTimes)
+                fs::last_write_time(store() / name,
+                                    fs::file_time_type::clock::now() + std::chrono::hours(24 * 365 + i));
+            stale.push_back(name);
+        }
+        Backups backups(store());
+        const fs::path written = keep(backups, "PAVO-S1", 7, 0x99);
+        ASSERT_FALSE(written.empty());
+        ASSERT_TRUE(fs::exists(written));
+        EXPECT_EQ(readBytes(written.string()), Bytes(95, 0x99));
+
+        // 49 of the others stay: the newest by the listing's order, so the oldest went.
+        const std::vector<std::string> left = namesIn(store());
+        EXPECT_EQ(left.size(), std::min<std::size_t>(c.stale + 1, Backups::kKeepPerServo));
+        const std::size_t gone = c.stale + 1 > 50 ? c.stale + 1 - 50 : 0;
+        for (std::size_t i = 0; i < stale.size(); ++i) {
+            const bool kept = std::find(left.begin(), left.end(), stale[i]) != left.end();
+            EXPECT_EQ(kept, i >= gone) << stale[i];
+        }
+        // The next write keeps its own backup too, and still 50 in all; once the folder is full,
+        // the backup before it is now the oldest by its date and goes.
+        const fs::path next = keep(backups, "PAVO-S1", 8, 0x98);
+        EXPECT_TRUE(fs::exists(next));
+        EXPECT_EQ(fs::exists(written), c.stale + 2 <= Backups::kKeepPerServo);
+        EXPECT_EQ(namesIn(store()).size(), std::min<std::size_t>(c.stale + 2, Backups::kKeepPerServo));
+    }
 }
 
 TEST_F(BackupStoreTest, WritesInOneSecondGetNumbersAndTheListIsNewestFirst) {

@@ -140,8 +140,9 @@ TEST_F(OrinTest, ProtectionTimesSurviveUpToTheEditMaximum) {
         b[12] = static_cast<std::uint8_t>(t);
         decode(b);
         const Block out = encode(b);
-        // 255 x 0.077 s is above the edits' maximum of 19.6 s and comes back as 254.
-        const int expected = t == 255 ? 254 : t;
+        // Unedited, every time goes back as it was: also 255, which shows as the edits' maximum
+        // of 19.6 s (a value set there encodes as 254).
+        const int expected = t;
         EXPECT_EQ(out[13], expected) << t;
         EXPECT_EQ(out[15], expected) << t;
         EXPECT_EQ(out[17], expected) << t;

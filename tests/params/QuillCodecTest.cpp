@@ -206,7 +206,7 @@ TEST_F(QuillTest, PowerTuningClampsToTheSliders) {
 TEST_F(QuillTest, ProtectionIsAlwaysOnAndTheBoxLocked) {
     Block b = quillBlock();
     b[12] = 154;
-    b[15] = 7;  // comes back one lower under this family's time rule
+    b[15] = 7;  // a byte the time rule alone would give back one lower
     b[17] = 19;
     decode(b);
     EXPECT_TRUE(editor.ckOLpro.checked());
@@ -216,7 +216,7 @@ TEST_F(QuillTest, ProtectionIsAlwaysOnAndTheBoxLocked) {
     EXPECT_DOUBLE_EQ(editor.edtL3Time.value(), 19 * 0.077);
     Block out = encode(b);
     EXPECT_EQ(out[12], 154);
-    EXPECT_EQ(out[15], 6);
+    EXPECT_EQ(out[15], 7);  // unedited: the byte it was decoded from
     EXPECT_EQ(out[17], 19);
     editor.edtL2Time.setValue(1.5);
     EXPECT_EQ(encode(b)[16], 19);
@@ -278,16 +278,9 @@ TEST_F(QuillTest, RoundTripKeepsUnownedBytes) {
             if (!testBit(once[20], 7)) {
                 EXPECT_EQ(once[18], b[18]);
             }
-            // A second trip changes nothing more, except that a time byte may again come back
-            // one lower (the time rule loses both 213 and 212).
+            // A second trip changes nothing more; unedited times keep their bytes.
             decode(once);
-            Block twice = encode(once);
-            for (int i : {15, 16, 17}) {
-                EXPECT_TRUE(twice[i] == once[i] || twice[i] == once[i] - 1)
-                    << "seed " << seed << " byte " << i;
-                twice[i] = once[i];
-            }
-            EXPECT_EQ(twice, once) << "seed " << seed;
+            EXPECT_EQ(encode(once), once) << "seed " << seed;
         }
     }
 }

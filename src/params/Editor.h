@@ -16,6 +16,7 @@
 #include "core/ProgramState.h"
 #include "core/UserPorts.h"
 #include "params/EditorTexts.h"
+#include "params/Extended.h"
 #include "params/PowerTuning.h"
 
 namespace servoprog {
@@ -139,7 +140,7 @@ class Editor {
     void wireEvents();
     // Unless the family is Quill: vgtrckbrAngle = rztrAngle x factor, formed in extended
     // precision and handed over in single precision.
-    void rescaleTravel(long double factor);
+    void rescaleTravel(const Extended& factor);
 
     UserPorts& ports_;
 };

@@ -50,7 +50,6 @@ public:
     const std::vector<std::uint8_t>& cardFlash() const { return cardBoot_->flash(); }
 
 private:
-    Clock& clock_;
     SimSetup setup_;
     SimController bus_;
     std::shared_ptr<SimCard> card_;

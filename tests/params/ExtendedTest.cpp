@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -47,9 +46,10 @@ TEST(Extended, ConstantsAreTheDecimalsRoundedOnce) {
 
 // Products and quotients whose exact result lies on or beside a rounding boundary.
 TEST(Extended, ProductsAndQuotientsRoundToNearestEven) {
-    // (2^32 + 1)^2 = 2^64 + 2^33 + 1 needs 65 bits: the lowest is a half below, and ties to even.
+    // (2^32 + 1)^2 = 2^64 + 2^33 + 1 needs 65 bits: the dropped 1 is exactly half a unit and the
+    // kept last bit is even, so it rounds down to 2^64 + 2^33 (significand 2^63 + 2^32).
     const Extended a(4294967297.0);
-    EXPECT_EQ((a * a).significand(), kTop + (std::uint64_t{1} << 32));  // 2^64 + 2^33, halved
+    EXPECT_EQ((a * a).significand(), kTop + (std::uint64_t{1} << 32));
     EXPECT_EQ((a * a).exponent(), 64);
     // (2^33 + 3)(2^31 + 1) = 2^64 + 2^33 + 3 x 2^31 + 3: a half below an odd last bit rounds up.
     const Extended b = Extended(8589934595.0) * Extended(2147483649.0);

@@ -3,22 +3,19 @@
 #include <algorithm>
 #include <cmath>
 
+#include "params/Extended.h"
+#include "params/ExtendedConstants.h"
+
 namespace servoprog {
 
 namespace {
-
-// Reciprocals of the time units, formed in extended precision (1 / 0.102 = 9.8039215686...,
-// 1 / 0.077 = 12.987012987...). The quotient, not a rounded decimal literal, is what the
-// servos' byte sets were made with.
-constexpr long double kPerPavoUnit = 1.0L / 0.102L;
-constexpr long double kPerQuillUnit = 1.0L / 0.077L;
 
 constexpr double kPavoUnit = 0.102;
 constexpr double kQuillUnit = 0.077;
 constexpr double kOrinEncodeOffset = 0.001;
 
 // Truncates toward zero into 0..255; NaN counts as 0.
-std::uint8_t saturateTrunc(long double v) {
+std::uint8_t saturateTrunc(double v) {
     if (!(v > 0)) return 0;
     if (v >= 255) return 255;
     return static_cast<std::uint8_t>(v);
@@ -31,9 +28,10 @@ double percentFromByte(std::uint8_t b) {
 }
 
 std::uint8_t percentToByte(double v) {
-    const long double scaled = std::nearbyint(static_cast<long double>(v) * 255.0L);
+    // v x 255 is exact in extended precision; the whole number is exact in double up to 2^53.
+    const double scaled = (Extended(v) * Extended(255.0)).nearbyint().toDouble();
     if (!(scaled > 0)) return 0;
-    const long double whole = std::min(scaled, 25500.0L);
+    const double whole = std::min(scaled, 25500.0);
     return static_cast<std::uint8_t>(static_cast<int>(whole) / 100);
 }
 
@@ -44,8 +42,8 @@ double timeFromByte(TimeRule rule, std::uint8_t b) {
 std::uint8_t timeToByte(TimeRule rule, double seconds) {
     if (rule == TimeRule::Orin) seconds += kOrinEncodeOffset;
     const float t = static_cast<float>(seconds);
-    const long double per = rule == TimeRule::Pavo ? kPerPavoUnit : kPerQuillUnit;
-    const float q = static_cast<float>(static_cast<long double>(t) * per);
+    const Extended per = rule == TimeRule::Pavo ? extended::kPerPavoUnit : extended::kPerQuillUnit;
+    const float q = (Extended(t) * per).toFloat();
     return saturateTrunc(q);
 }
 

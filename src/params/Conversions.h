@@ -6,15 +6,12 @@
 // rounded to single precision, multiplied by the reciprocal of the unit in x87 extended
 // precision, rounded to single precision again and truncated. That is why some Pavo and Quill
 // bytes come back one lower after an unedited round trip; the servos and existing files rely
-// on exactly these bytes.
+// on exactly these bytes. The extended arithmetic is params/Extended.h, the same on every
+// computer.
 
 #include <cstdint>
-#include <limits>
 
 namespace servoprog {
-
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "the time rules need long double to be the x87 80-bit extended format");
 
 // Time unit of a family's protection times.
 enum class TimeRule {

@@ -18,6 +18,7 @@
 #include "params/Conversions.h"
 #include "ports/UserPorts.h"
 #include "params/EditorTexts.h"
+#include "params/Extended.h"
 #include "params/PowerTuning.h"
 
 namespace servoprog {
@@ -153,7 +154,7 @@ class Editor {
     void wireEvents();
     // Unless the family is Quill: vgtrckbrAngle = rztrAngle x factor, formed in extended
     // precision and handed over in single precision.
-    void rescaleTravel(long double factor);
+    void rescaleTravel(const Extended& factor);
 
     UserPorts& ports_;
 };

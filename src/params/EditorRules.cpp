@@ -4,17 +4,17 @@
 
 #include "params/Editor.h"
 #include "params/EditorTexts.h"
+#include "params/ExtendedConstants.h"
 #include "params/NumberText.h"
 
 namespace servoprog {
 
 namespace {
 
-// Travel factors of the short-pulse boxes, held in extended precision.
-constexpr long double kFutabaSrOn = 0.5L;
-constexpr long double kFutabaSrOff = 2.0L;
-constexpr long double kShortPulseOn = 0.4048582995951417L;  // 100 / 247
-constexpr long double kShortPulseOff = 2.47L;
+using extended::kFutabaSrOff;
+using extended::kFutabaSrOn;
+using extended::kShortPulseOff;
+using extended::kShortPulseOn;
 
 int truncated(double v) {
     return static_cast<int>(std::trunc(v));
@@ -108,7 +108,7 @@ void Editor::ckNBClick() {
         vgckNB.setChecked(false);
         return;
     }
-    long double factor;
+    Extended factor;
     if (vgckNB.checked()) {
         vgckSSR.setEnabled(false);
         vgckUR.setEnabled(false);
@@ -128,7 +128,7 @@ void Editor::ckSSRClick() {
         vgckUR.setChecked(false);
         return;
     }
-    long double factor;
+    Extended factor;
     if (vgckSSR.checked()) {
         vgckNB.setEnabled(false);
         vgckUR.setEnabled(false);
@@ -149,7 +149,7 @@ void Editor::vgckURChange() {
         return;
     }
     const bool quill = state.CurrentFamily == ServoFamily::Quill;
-    long double factor;
+    Extended factor;
     if (vgckUR.checked()) {
         vgckNB.setEnabled(false);
         if (quill) vgckSSR.setEnabled(false);
@@ -162,10 +162,10 @@ void Editor::vgckURChange() {
     rescaleTravel(factor);
 }
 
-void Editor::rescaleTravel(long double factor) {
+void Editor::rescaleTravel(const Extended& factor) {
     if (state.CurrentFamily == ServoFamily::Quill) return;
-    const long double product = static_cast<long double>(rztrAngle.position()) * factor;
-    vgtrckbrAngle.setValue(static_cast<float>(product));
+    const Extended product = Extended(static_cast<double>(rztrAngle.position())) * factor;
+    vgtrckbrAngle.setValue(product.toFloat());
 }
 
 // ---- overload protection ----

@@ -92,7 +92,7 @@ bool writeFails(Kind k) {
     return k == Kind::NoReply || k == Kind::Refused || k == Kind::Unplug;
 }
 
-constexpr std::uint8_t kProbe = 0x8A, kRead = 0xCD, kWrite = 0xCB, kResult = 0x9A, kLeave = 0x83;
+constexpr std::uint8_t kProbe = 0x8A, kRead = 0xCD, kResult = 0x9A, kLeave = 0x83;
 
 std::vector<Flow> flows() {
     std::vector<Flow> f;

@@ -367,7 +367,7 @@ TEST_F(BackupStoreTest, TheFolderFollowsTheUsersDataFolder) {
 
 TEST_F(BackupStoreTest, TheCliListsTheBackupsOfItsOwnKindNewestFirst) {
     ScopedEnv env;
-    env.set("XDG_DATA_HOME", root().c_str());
+    env.set("XDG_DATA_HOME", root().string().c_str());
     // A real servo's backup: the simulated runs neither list nor prune it.
     fs::create_directories(root() / "servoprog/backups");
     writeBytes((root() / "servoprog/backups").string() + "/MG-90_2020-01-01_00-00-00.svo", Bytes(95, 0));

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@ namespace servoprog::testing {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// A fresh empty folder, removed with everything in it at the end of the test.
+// A fresh empty folder of its own, removed with everything in it at the end of the test.
 class ScratchFolder {
   public:
     ScratchFolder() {
@@ -23,6 +24,8 @@ class ScratchFolder {
         std::string name = std::string(info->test_suite_name()) + "_" + info->name();
         for (char& c : name)
             if (c == '/') c = '_';
+        // A random part keeps two runs of the same test apart (two build folders, two checkouts).
+        name += "_" + std::to_string(std::random_device{}());
         path_ = std::filesystem::path(::testing::TempDir()) / ("servoprog_" + name);
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);

@@ -18,20 +18,35 @@ public:
         const char* old = std::getenv(name);
         saved_.push_back({name, old != nullptr, old != nullptr ? old : ""});
         if (value != nullptr)
-            ::setenv(name, value, 1);
+            put(name, value);
         else
-            ::unsetenv(name);
+            remove(name);
     }
     ~ScopedEnv() {
         for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
             if (it->had)
-                ::setenv(it->name.c_str(), it->value.c_str(), 1);
+                put(it->name.c_str(), it->value.c_str());
             else
-                ::unsetenv(it->name.c_str());
+                remove(it->name.c_str());
         }
     }
 
 private:
+    static void put(const char* name, const char* value) {
+#ifdef _WIN32
+        _putenv_s(name, value);  // on Windows an empty value removes the variable
+#else
+        ::setenv(name, value, 1);
+#endif
+    }
+    static void remove(const char* name) {
+#ifdef _WIN32
+        _putenv_s(name, "");
+#else
+        ::unsetenv(name);
+#endif
+    }
+
     struct Saved {
         std::string name;
         bool had;

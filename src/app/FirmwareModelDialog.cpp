@@ -22,6 +22,7 @@ constexpr int kButtonsTop = 138;
 TForm2::TForm2(MainWindowModel& window, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), window_(window) {
     setObjectName(QStringLiteral("TForm2"));
+    setWindowTitle(QStringLiteral("Firmware model - Program Software"));
     setModal(true);
     setStyleSheet(theme::dialogStyle());
 

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QWindow>
 
@@ -90,6 +91,13 @@ void TForm1::buildBanner(QWidget* background) {
                           &model_.vgcrnrbtnCornerButton3, &model_.vgcrnrbtnCornerButton4,
                           &model_.vgcrnrbtnCornerButton5, &model_.vgcrnrbtnCornerButton9,
                           &model_.vgcrnrbtnCornerButton6};
+    // Keys for the toolbar's everyday actions, told in the buttons' tooltips. A key does what a
+    // click does, and nothing while the button is disabled.
+    const char* keys[7] = {"Ctrl+R", "Ctrl+W", "Ctrl+O", "Ctrl+S", nullptr, nullptr, "Ctrl+Q"};
+    const char* tips[7] = {"Read the servo's parameters", "Write the parameters to the servo",
+                           "Open a parameter file", "Save the parameters to a file",
+                           "Update the servo's firmware", "Ask the servo for its factory settings",
+                           "Close the program"};
     for (int i = 0; i < 7; ++i) {
         auto* b = new QPushButton(vgscn1_);
         b->setObjectName(QString::fromStdString(buttons[i]->name()));
@@ -100,11 +108,20 @@ void TForm1::buildBanner(QWidget* background) {
         b->resize(kButtonWidth, kButtonHeight);
         binding_.button(*buttons[i], b);
         toolbar_[i] = b;
+        QString tip = QString::fromLatin1(tips[i]);
+        if (keys[i]) {
+            const QKeySequence key(QString::fromLatin1(keys[i]));
+            auto* shortcut = new QShortcut(key, this);
+            connect(shortcut, &QShortcut::activated, b, &QPushButton::click);
+            tip += QStringLiteral(" (%1)").arg(key.toString(QKeySequence::NativeText));
+        }
+        b->setToolTip(tip);
     }
 
     vghdmHudMemo1_ = new LogMemo(program_.log, vgscn1_);
     vghdmHudMemo1_->setGeometry(6, 63, 935, 109);
     vghdmHudMemo1_->setFont(theme::logFont());
+    vghdmHudMemo1_->setTabChangesFocus(true);  // Tab moves on; typing a keyword needs no tabs
     vghdmHudMemo1_->setFocus();  // the window opens with the log ready for typing
 }
 

@@ -1,10 +1,14 @@
 #include "app/PowerTuningDialog.h"
 
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSlider>
+#include <QWindow>
 
 #include "app/Theme.h"
 
@@ -65,7 +69,31 @@ TForm3::TForm3(PowerTuning& model) : QWidget(nullptr, Qt::Window | Qt::Frameless
     ok->setGeometry(kSliderLeft + kSliderWidth - 96, 202, 96, 32);
     binding_.button(model.vgcrnrbtnCornerButton1, ok);
 
+    // The dialog has no title bar: a press on its scene moves it, and Escape closes it as OK does.
+    setWindowTitle(QStringLiteral("Power tuning - Program Software"));
+    scene_->installEventFilter(this);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, ok, &QPushButton::click);
+
     binding_.window(window, this);
+}
+
+bool TForm3::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != scene_) return false;
+    if (event->type() == QEvent::MouseButtonPress) {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        QWindow* handle = windowHandle();
+        if (handle && handle->startSystemMove()) return true;
+        dragOffset_ = press->globalPosition() - QPointF(pos());
+        dragging_ = true;
+        return true;
+    }
+    if (event->type() == QEvent::MouseMove && dragging_) {
+        move((static_cast<QMouseEvent*>(event)->globalPosition() - dragOffset_).toPoint());
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonRelease) dragging_ = false;
+    return false;
 }
 
 void TForm3::buildRow(Label& label, Slider& slider, int top) {

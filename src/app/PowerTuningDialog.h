@@ -4,6 +4,7 @@
 // with its bold label on the left, and the "OK" button. Created hidden; position and visibility
 // follow the dialog's window model; the widgets are bound both ways to PowerTuning.
 
+#include <QPointF>
 #include <QWidget>
 
 #include "app/ModelBinding.h"
@@ -23,11 +24,16 @@ class TForm3 : public QWidget {
     // The drawn scene that fills the window: the parent of the dialog's controls.
     QWidget* scene() const { return scene_; }
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void buildRow(Label& label, Slider& slider, int top);
 
     ModelBinding binding_;
     QWidget* scene_;
+    QPointF dragOffset_;    // where the scene was pressed, when the window system cannot move it
+    bool dragging_ = false;
 };
 
 }  // namespace servoprog::app

@@ -103,6 +103,7 @@ TrackBarKey trackBarKey(int key) {
 
 TForm4::TForm4(WindowModel& model) : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("TForm4"));
+    setWindowTitle(QStringLiteral("Signal generator - Program Software"));
     QPalette black = palette();
     black.setColor(QPalette::Window, Qt::black);
     setPalette(black);
@@ -170,6 +171,14 @@ void TForm4::buildOutputSetup(SignalGenerator& g, QGroupBox* box) {
     period->setFont(theme::arial(13));
     binding_.label(g.vghdlblHudLabel2, period);
     inner->addWidget(period);
+
+    auto* gone = new QLabel(box);
+    gone->setObjectName(QString::fromStdString(g.cardNotice.name()));
+    gone->setFont(theme::arial(13, true));
+    gone->setWordWrap(true);
+    gone->setStyleSheet(QStringLiteral("color: #FF6A5A;"));
+    binding_.label(g.cardNotice, gone);
+    inner->addWidget(gone);
 
     auto* widthRow = new QHBoxLayout;
     auto* widthLabel = new QLabel(box);

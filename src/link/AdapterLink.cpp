@@ -72,6 +72,7 @@ void AdapterLink::AdapterAttach() {
         poll_.setSlowPace(true);
         poll_.pause();
     }
+    if (onCardChanged) onCardChanged();
 }
 
 void AdapterLink::AdapterDetach() {
@@ -83,6 +84,7 @@ void AdapterLink::AdapterDetach() {
     state_.AdapterVendor.clear();
     window_.resetIdentityCaptions();
     state_.CurrentAdapterKind = AdapterKind::None;
+    if (onCardChanged) onCardChanged();
 }
 
 void AdapterLink::jv1DeviceUnplug(HidDevice& device) {

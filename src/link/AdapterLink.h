@@ -8,6 +8,7 @@
 //   initialisation  04 90 01 00 20 + the 32 status bytes just read
 //   result signal   framing B: 04 9A 16, payload 67|72 14 14 03 then 18 zeros
 
+#include <functional>
 #include <string>
 
 #include "core/MainWindowModel.h"
@@ -41,6 +42,9 @@ public:
     void SignalResult(bool ok);
 
     static AdapterKind kindFromVendor(const std::string& vendor);
+
+    // Told after a card was attached (its handshake passed) or detached.
+    std::function<void()> onCardChanged;
 
 private:
     ProgramState& state_;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "params/Editor.h"
+#include "params/Families.h"
 #include "params/EditorTexts.h"
 #include "params/ExtendedConstants.h"
 #include "params/NumberText.h"
@@ -44,15 +45,15 @@ void Editor::vgtrckbrSensiChange() {
 // ---- travel rule: one travel for every family but Quill, whose sides are independent ----
 
 void Editor::vgtrckbrAngleChange(const Slider& sender) {
-    const bool quill = state.CurrentFamily == ServoFamily::Quill;
+    const bool independent = independentTravel(state.CurrentFamily);
     if (&sender == &vgtrckbrAngle) {
         rztrAngle.setPosition(truncated(vgtrckbrAngle.value()));
-        if (quill) return;
+        if (independent) return;
         vgtrckbrTrackBar2.setValue(vgtrckbrAngle.value());
         writeTravelRightLabel();
         return;
     }
-    if (quill) {
+    if (independent) {
         writeTravelRightLabel();
         return;
     }
@@ -103,7 +104,7 @@ void Editor::vgchckbxCheckBox2Change() {
 void Editor::ckNBClick() {
     ports_.debugTrace(editor_text::kTraceFutabaSr);
     const ServoFamily family = state.CurrentFamily;
-    if (family == ServoFamily::Orin) return;
+    if (!futabaSrInterlock(family)) return;
     if (vgckSSR.checked() || vgckUR.checked()) {
         vgckNB.setChecked(false);
         return;
@@ -115,7 +116,7 @@ void Editor::ckNBClick() {
         factor = kFutabaSrOn;
     } else {
         vgckSSR.setEnabled(true);
-        vgckUR.setEnabled(family == ServoFamily::Quill);
+        vgckUR.setEnabled(independentTravel(family));
         factor = kFutabaSrOff;
     }
     rescaleTravel(factor);
@@ -135,7 +136,7 @@ void Editor::ckSSRClick() {
         factor = kShortPulseOn;
     } else {
         vgckNB.setEnabled(true);
-        vgckUR.setEnabled(state.CurrentFamily == ServoFamily::Quill);
+        vgckUR.setEnabled(independentTravel(state.CurrentFamily));
         factor = kShortPulseOff;
     }
     rescaleTravel(factor);
@@ -148,22 +149,22 @@ void Editor::vgckURChange() {
         vgckUR.setChecked(false);
         return;
     }
-    const bool quill = state.CurrentFamily == ServoFamily::Quill;
+    const bool independent = independentTravel(state.CurrentFamily);
     Extended factor;
     if (vgckUR.checked()) {
         vgckNB.setEnabled(false);
-        if (quill) vgckSSR.setEnabled(false);
+        if (independent) vgckSSR.setEnabled(false);
         factor = kShortPulseOn;
     } else {
         vgckNB.setEnabled(true);
-        if (quill) vgckSSR.setEnabled(true);
+        if (independent) vgckSSR.setEnabled(true);
         factor = kShortPulseOff;
     }
     rescaleTravel(factor);
 }
 
 void Editor::rescaleTravel(const Extended& factor) {
-    if (state.CurrentFamily == ServoFamily::Quill) return;
+    if (independentTravel(state.CurrentFamily)) return;
     const Extended product = Extended(static_cast<double>(rztrAngle.position())) * factor;
     vgtrckbrAngle.setValue(product.toFloat());
 }

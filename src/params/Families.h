@@ -59,7 +59,17 @@ struct FamilyFacts {
     // carries it (and must, to be opened); RefuseMark, a file that carries it is refused.
     enum class FileMark { None, Mark, RefuseMark } fileMark;
     int page;               // editor page shown while it is present (0: left as it is)
+
+    // The editor rules: independent left and right travel that no signal mode rescales, with
+    // the three short-pulse modes selectable (else one travel, FUTABA UR disabled); and whether
+    // the FUTABA SR box takes part in the short-pulse interlock at all.
+    bool independentTravel;
+    bool futabaSrInterlock;
 };
+
+// What the editor rules need of the current family (the defaults when it is None or Vexo).
+bool independentTravel(ServoFamily family);
+bool futabaSrInterlock(ServoFamily family);
 
 // The row of a family, or nullptr for None.
 const FamilyFacts* familyFacts(ServoFamily family);

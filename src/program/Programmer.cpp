@@ -23,6 +23,7 @@ Programmer::Programmer(Clock& clock_, HidController& hid_, UserPorts& user_)
     parameters.beforeWrite = [this](const std::uint8_t* block, std::size_t size) { keepBackup(block, size); };
     servoUpdate.readParameters = [this] { return parameters.ReadParameters(); };
     servoUpdate.disableSignalOutput = [this] { signalGenerator.vghdcmbtxtbxHudComboTextBox1.select(0); };
+    link.onCardChanged = [this] { signalGenerator.cardChanged(); };
 }
 
 Programmer::~Programmer() {
@@ -31,6 +32,7 @@ Programmer::~Programmer() {
     hid.setUnplugHandler(nullptr);
     hid.setNoticeHandler(nullptr);
     poll.setWatcher(nullptr);
+    link.onCardChanged = nullptr;
 }
 
 void Programmer::FormCreate() {

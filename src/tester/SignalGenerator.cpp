@@ -37,6 +37,34 @@ SignalGenerator::SignalGenerator(ProgramState& state, ReportChannel& channel, Cl
     vgbAdd.onClick = [this] { vgbAddClick(); };
     vgbSub.onClick = [this] { vgbSubClick(); };
     LRStart.onClick = [this] { LRStartClick(); };
+    cardNotice.setText(text::kTesterCardGone);
+    cardNotice.setVisible(false);
+}
+
+void SignalGenerator::cardChanged() {
+    if (testerCard()) {
+        hadTesterCard_ = true;
+        if (!cardGone_) return;
+        cardGone_ = false;
+        cardNotice.setVisible(false);
+        setControlsEnabled(true);
+    } else if (hadTesterCard_ && !cardGone_) {
+        cardGone_ = true;
+        if (sweepRunning()) endSweep();
+        cardNotice.setVisible(true);
+        setControlsEnabled(false);
+    }
+}
+
+// With the card back, each control is enabled as the selected mode has it.
+void SignalGenerator::setControlsEnabled(bool on) {
+    const SignalMode* r = selectedMode();
+    const bool mode = on && r != nullptr && r != &SignalModeTable[kDisableMode];
+    vghdcmbtxtbxHudComboTextBox1.setEnabled(on);
+    vgtrckbrTrackBar1.setEnabled(mode);
+    for (Button* b : {&vgbMin, &vgbMid, &vgbMax, &vgbSub, &vgbAdd}) b->setEnabled(mode);
+    vghdtxtbxSkip.setEnabled(on);
+    LRStart.setEnabled(mode && r->CentreWidth == kSlowReturnCentre);
 }
 
 void SignalGenerator::FormCreate() {

@@ -72,6 +72,12 @@ class SignalGenerator {
 
     std::int32_t CurrentWidth = 0;  // the pulse width last sent (or implied by the mode)
 
+    // Shown while the tester card that drove this window is gone; its controls are then disabled
+    // until a tester card is back (the program's own addition to the window).
+    Label cardNotice{"cardNotice"};
+    // The card's link attached or detached a card.
+    void cardChanged();
+
     // Window creation: fills the mode list, selects DISABLE and sets the controls' first state.
     void FormCreate();
     // A mode was selected (also when the selected entry is selected again).
@@ -116,6 +122,9 @@ class SignalGenerator {
     UserPorts& user_;
     DetectionPoll& poll_;
     bool changingRange_ = false;  // a range change clamps the track bar: no width command for it
+    bool hadTesterCard_ = false;  // a tester card has driven the window
+    bool cardGone_ = false;       // ...and has gone: the controls wait for one to come back
+    void setControlsEnabled(bool on);
 };
 
 // The step of a step text: its digits once every "us" is removed, as a whole decimal number

@@ -6,7 +6,9 @@
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QApplication>
 #include <QPlainTextEdit>
+#include <QShortcut>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -223,6 +225,46 @@ TEST_F(MainWindow, WidgetsFollowTheModelAndClicksReachIt) {
     EXPECT_EQ(session->powerTuningDialog().pos(), QPoint(250, 250));
     session->powerTuningDialog().hide();  // the dialog's "OK" hides the window: the model follows
     EXPECT_FALSE(m.Form3.visible());
+}
+
+TEST_F(MainWindow, TabLeavesTheLogAndTheToolbarKeysDoWhatTheirButtonsDo) {
+    QPlainTextEdit* memo = mainWindow().memo();
+    const QString before = memo->toPlainText();
+    QTest::keyClick(memo, Qt::Key_Tab);
+    EXPECT_EQ(memo->toPlainText(), before);  // no tab typed into the log: Tab moves the focus on
+    EXPECT_TRUE(memo->tabChangesFocus());
+
+    struct Key {
+        const char* button;
+        QKeySequence key;
+        const char* tip;
+    } keys[] = {{"vgcrnrbtnCornerButton1", QKeySequence("Ctrl+R"), "(Ctrl+R)"},
+                {"vgcrnrbtnCornerButton2", QKeySequence("Ctrl+W"), "(Ctrl+W)"},
+                {"vgcrnrbtnCornerButton3", QKeySequence("Ctrl+O"), "(Ctrl+O)"},
+                {"vgcrnrbtnCornerButton4", QKeySequence("Ctrl+S"), "(Ctrl+S)"},
+                {"vgcrnrbtnCornerButton6", QKeySequence("Ctrl+Q"), "(Ctrl+Q)"}};
+    for (const Key& k : keys) {
+        SCOPED_TRACE(k.button);
+        EXPECT_TRUE(child<QPushButton>(k.button)->toolTip().contains(QString::fromLatin1(k.tip)));
+    }
+    // The window's shortcut of a key (the offscreen platform activates no window to type into).
+    const auto press = [this](const char* key) {
+        for (QShortcut* s : mainWindow().findChildren<QShortcut*>())
+            if (s->key() == QKeySequence(QString::fromLatin1(key))) {
+                emit s->activated();
+                return true;
+            }
+        return false;
+    };
+    // Read without a card: the key gives the click's refusal in the log.
+    ASSERT_TRUE(press("Ctrl+R"));
+    EXPECT_TRUE(memoShows("Error 01:Please check connect of module!"));
+    // A disabled button's key does nothing.
+    program().window.vgcrnrbtnCornerButton2.setEnabled(false);
+    QCoreApplication::processEvents();
+    const auto lines = program().log.visibleLines().size();
+    ASSERT_TRUE(press("Ctrl+W"));
+    EXPECT_EQ(program().log.visibleLines().size(), lines);
 }
 
 TEST_F(MainWindow, ExitClosesTheMainWindow) {

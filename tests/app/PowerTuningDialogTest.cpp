@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -89,6 +91,18 @@ TEST_F(PowerTuningDialog, OkHidesTheDialogAndReopeningShowsTheSameValues) {
     model().showBeside(session->program().window.Form1);
     EXPECT_EQ(minPower()->value(), 40);
     EXPECT_EQ(minPowerLabel()->text(), "MinPower:  40");
+}
+
+TEST_F(PowerTuningDialog, EscapeClosesItAsOkDoesAndItsTitleSaysWhatItIs) {
+    model().showBeside(session->program().window.Form1);
+    ASSERT_TRUE(dialog().isVisible());
+    QApplication::setActiveWindow(&dialog());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog()));
+    QTest::keyClick(&dialog(), Qt::Key_Escape);
+    EXPECT_FALSE(dialog().isVisible());
+    EXPECT_FALSE(session->program().window.Form3.visible());
+    EXPECT_TRUE(dialog().windowTitle().startsWith("Power tuning"));
+    EXPECT_NE(dialog().windowTitle().toStdString(), text::kApplicationTitle);
 }
 
 }  // namespace

@@ -402,20 +402,61 @@ TEST_F(SignalGeneratorTest, WithACardThatIsNoTesterOnlyTheTraceChanges) {
     }
 }
 
-TEST_F(SignalGeneratorTest, WithoutACardTheControlsStillMove) {
+// Without a card nothing is sent: a sweep running when the card goes ends, and the controls,
+// disabled until a tester card is back, move nothing.
+TEST_F(SignalGeneratorTest, WithoutACardNothingIsSent) {
     startTester();
     at("NORMAL", 1500, "100us");
+    gen().LRStart.click();
+    ASSERT_TRUE(gen().sweepRunning());
+    clearWire();
     simulation->unplugCard();
     run(10);
     ASSERT_FALSE(program->state.AdapterConnected);
-    gen().vgbAdd.click();
-    EXPECT_EQ(bar().value(), 1600);
-    EXPECT_TRUE(wire().empty());
-    gen().LRStart.click();  // nothing is sent; the first status read fails and ends it
-    run(60);
+    EXPECT_FALSE(gen().sweepRunning());
     EXPECT_EQ(gen().LRStart.caption(), "Start");
+    gen().vgbAdd.click();
+    EXPECT_EQ(bar().value(), 1500);
+    gen().LRStart.click();
+    run(60);
     EXPECT_FALSE(gen().sweepRunning());
     EXPECT_TRUE(wire().empty());
+}
+
+// When the tester card that drove the window goes, the window says so and its controls wait for
+// a tester card to come back; they come back as the selected mode has them, with nothing sent.
+TEST_F(SignalGeneratorTest, AGoneTesterCardIsShownAndItsControlsWaitForItsReturn) {
+    startTester();
+    selectMode("NORMAL");
+    EXPECT_FALSE(gen().cardNotice.visible());
+    simulation->unplugCard();
+    run(50);
+    EXPECT_TRUE(gen().cardNotice.visible());
+    EXPECT_EQ(gen().cardNotice.text(), "The tester card is gone: plug it in again to drive a servo.");
+    for (const Control* c : std::initializer_list<const Control*>{
+             &gen().vghdcmbtxtbxHudComboTextBox1, &bar(), &gen().vgbMin, &gen().vgbMid, &gen().vgbMax,
+             &gen().vgbSub, &gen().vgbAdd, &gen().LRStart})
+        EXPECT_FALSE(c->enabled()) << c->name();
+
+    simulation->plugCard();
+    connect();
+    clearWire();
+    run(10);
+    EXPECT_FALSE(gen().cardNotice.visible());
+    for (const Control* c : std::initializer_list<const Control*>{
+             &gen().vghdcmbtxtbxHudComboTextBox1, &bar(), &gen().vgbMin, &gen().vgbAdd, &gen().LRStart})
+        EXPECT_TRUE(c->enabled()) << c->name();
+    EXPECT_TRUE(wire().empty());
+}
+
+// A window shown for another card (the maintenance keyword) never was a tester card's: no notice.
+TEST_F(SignalGeneratorTest, AWindowThatNeverHadATesterCardShowsNoNotice) {
+    start("none,adapter=stm32");
+    connect();
+    simulation->unplugCard();
+    run(50);
+    EXPECT_FALSE(gen().cardNotice.visible());
+    EXPECT_TRUE(gen().vghdcmbtxtbxHudComboTextBox1.enabled());
 }
 
 }  // namespace

@@ -139,8 +139,8 @@ bool Context::waitForFamily() {
 }
 
 std::vector<const std::vector<Command>*> commandGroups() {
-    return {&linkCommands(), &paramCommands(), &fileCommands(), &firmwareCommands(), &testerCommands(),
-            &backupCommands(), &logCommands()};
+    return {&linkCommands(),   &paramCommands(),  &fileCommands(), &firmwareCommands(),
+            &testerCommands(), &backupCommands(), &logCommands()};
 }
 
 namespace {
@@ -160,8 +160,8 @@ void printCommandHelp(std::ostream& out, const Command& c) {
     out << "usage: servoprog-cli [GLOBAL OPTIONS] " << c.name;
     if (*c.usage) out << " " << c.usage;
     out << "\n  " << c.summary << "\n\n"
-        << "The global options (--simulate SETUP, --virtual-time, --sim-dump DIR, --trace FILE, --keys FILE,\n"
-           "--verbose) go before the command; 'servoprog-cli --help' lists every command.\n"
+        << "The global options (--simulate SETUP, --virtual-time, --sim-dump DIR, --trace FILE,\n"
+           "--keys FILE, --verbose) go before the command; 'servoprog-cli --help' lists every command.\n"
            "exit codes: 0 done, 1 the operation failed, 2 wrong usage\n";
 }
 

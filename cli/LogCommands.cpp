@@ -20,7 +20,8 @@ constexpr const char* kNoStateFolder = "neither XDG_STATE_HOME nor HOME is set";
 #endif
 
 bool parseLineCount(const std::string& text, std::size_t& out) {
-    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
     out = std::stoul(text);
     return out <= kMostLines;
 }
@@ -58,7 +59,8 @@ int log(Context& ctx) {
 
 const std::vector<Command>& logCommands() {
     static const std::vector<Command> commands = {
-        {"log", "[-n N]", "prints where the log file is and its last N lines (20 by default); needs no card", log},
+        {"log", "[-n N]", "prints where the log file is and its last N lines (20 by default); needs no card",
+         log},
     };
     return commands;
 }

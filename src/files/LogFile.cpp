@@ -74,7 +74,9 @@ void LogFile::setPath(fs::path file) {
     failed_ = false;
 }
 
-void LogFile::setStamp(Stamp stamp) { stamp_ = stamp ? std::move(stamp) : Stamp(logStampNow); }
+void LogFile::setStamp(Stamp stamp) {
+    stamp_ = stamp ? std::move(stamp) : Stamp(logStampNow);
+}
 
 void LogFile::append(std::string_view text) {
     if (path_.empty() || failed_) return;
@@ -104,15 +106,15 @@ void LogFile::append(std::string_view text) {
 
 bool LogFile::write(const std::string& lines) {
     std::error_code ec;
-    fs::create_directories(path_.parent_path(), ec);
+    if (path_.has_parent_path()) fs::create_directories(path_.parent_path(), ec);
     if (ec) {
-        fail(ec.message());
+        fail("cannot be written: " + ec.message());
         return false;
     }
     // Only a regular file is appended to: a FIFO would block the program, a folder cannot be.
     const fs::file_status status = fs::status(path_, ec);
     if (fs::exists(status) && !fs::is_regular_file(status)) {
-        fail("not a regular file");
+        fail("is not a regular file");
         return false;
     }
     if (fs::exists(status)) {

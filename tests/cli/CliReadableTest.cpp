@@ -33,8 +33,11 @@ TEST(CliHelpTest, EveryCommandPrintsItsOwnUsage) {
     for (const auto* group : servoprog::cli::commandGroups()) {
         for (const auto& c : *group) {
             const std::string usage = std::string("usage: servoprog-cli [GLOBAL OPTIONS] ") + c.name;
-            for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-                     {c.name, "--help"}, {c.name, "-h"}, {"help", c.name}, {"--simulate", "pavo", c.name, "x", "--help"}}) {
+            for (const std::vector<std::string>& args :
+                 std::vector<std::vector<std::string>>{{c.name, "--help"},
+                                                       {c.name, "-h"},
+                                                       {"help", c.name},
+                                                       {"--simulate", "pavo", c.name, "x", "--help"}}) {
                 const CliRun r = runCommand(args);
                 EXPECT_EQ(r.code, 0) << c.name << " " << args[1] << r.err;
                 EXPECT_EQ(r.out.rfind(usage, 0), 0u) << r.out;
@@ -54,13 +57,27 @@ TEST(CliReadTest, PrintsTheSettingsAsTheWindowShowsThem) {
     ASSERT_EQ(r.code, 0) << r.err;
     // The simulated Pavo's factory block.
     EXPECT_EQ(linesAfter(r.out, "Success read parameter!"),
-              (std::vector<std::string>{
-                  "Travel Range L: 100", "Travel Range R: 100", "Servo Neutral: 0", "Inversion: off",
-                  "PWM Power: 78.4 %", "Damping Factor: 300", "Sensitivity: 20", "Soft Start Enabled: on (disabled)",
-                  "Soft Start: Level 3", "FUTABA SR: off", "SANWA SR: off", "FUTABA UR: off (disabled)",
-                  "On Signal Loss: Release", "Overload Protection: on", "Level 1: 60.4 % 1.5 S",
-                  "Level 2: 40.0 % 5.0 S", "Level 3: 29.0 % 10.5 S", "OTP: 50 C (disabled)", "OCP: 5.0 A (disabled)",
-                  "MinPower:  40", "SysAmp:  200"}))
+              (std::vector<std::string>{"Travel Range L: 100",
+                                        "Travel Range R: 100",
+                                        "Servo Neutral: 0",
+                                        "Inversion: off",
+                                        "PWM Power: 78.4 %",
+                                        "Damping Factor: 300",
+                                        "Sensitivity: 20",
+                                        "Soft Start Enabled: on (disabled)",
+                                        "Soft Start: Level 3",
+                                        "FUTABA SR: off",
+                                        "SANWA SR: off",
+                                        "FUTABA UR: off (disabled)",
+                                        "On Signal Loss: Release",
+                                        "Overload Protection: on",
+                                        "Level 1: 60.4 % 1.5 S",
+                                        "Level 2: 40.0 % 5.0 S",
+                                        "Level 3: 29.0 % 10.5 S",
+                                        "OTP: 50 C (disabled)",
+                                        "OCP: 5.0 A (disabled)",
+                                        "MinPower:  40",
+                                        "SysAmp:  200"}))
         << r.out;
 
     struct Case {
@@ -79,7 +96,8 @@ TEST(CliReadTest, PrintsTheSettingsAsTheWindowShowsThem) {
     // --json keeps the editor's exact numbers and prints no settings lines.
     const CliRun json = runSimulated("pavo", {"read", "--json"});
     EXPECT_EQ(json.code, 0);
-    EXPECT_TRUE(has(json.out, "Success read parameter!\n{\"family\": \"pavo\", \"travel_left\": 100,")) << json.out;
+    EXPECT_TRUE(has(json.out, "Success read parameter!\n{\"family\": \"pavo\", \"travel_left\": 100,"))
+        << json.out;
     EXPECT_FALSE(has(json.out, "PWM Power:")) << json.out;
     const CliRun vexo = runSimulated("vexo", {"read"});
     EXPECT_EQ(vexo.code, 0);
@@ -100,7 +118,8 @@ TEST(CliReadTest, SaveAndOpenSayWhatTheyDidAndWhere) {
         << r.out;
     r = runSimulated("pavo", {"open", svo});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_TRUE(has(r.out, "\nOpened " + where + " (95 bytes) into the pavo editor.\n{\"family\": \"pavo\"")) << r.out;
+    EXPECT_TRUE(has(r.out, "\nOpened " + where + " (95 bytes) into the pavo editor.\n{\"family\": \"pavo\""))
+        << r.out;
     r = runSimulated("pavo", {"write", "--from", svo});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(has(r.out, "Opened " + where + " (95 bytes) into the pavo editor.\n")) << r.out;

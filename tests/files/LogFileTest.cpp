@@ -61,8 +61,8 @@ TEST(LogFileTest, RotatesBySizeAndKeepsThreeOlderFiles) {
     log.setRotateAt(1000);
     const std::string text(60, 'x');  // 100 bytes a line with time and program
     for (int i = 0; i < 55; ++i) log.append(std::to_string(i % 10) + text.substr(1));
-    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"servoprog.log", "servoprog.log.1", "servoprog.log.2",
-                                                          "servoprog.log.3"}));
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"servoprog.log", "servoprog.log.1",
+                                                          "servoprog.log.2", "servoprog.log.3"}));
     for (const char* name : {"servoprog.log", "servoprog.log.1", "servoprog.log.2", "servoprog.log.3"})
         EXPECT_LE(fs::file_size(folder.file(name)), 1000u) << name;
     // Nothing is lost at a rotation: the newest lines run on from .1 into the current file.
@@ -82,11 +82,8 @@ TEST(LogFileTest, LastLinesTable) {
         std::size_t count;
         std::vector<std::string> expected;
     } cases[] = {
-        {"a\nb\nc\n", 2, {"b", "c"}},
-        {"a\nb\nc", 2, {"b", "c"}},  // a last line without its line end
-        {"a\nb\n", 5, {"a", "b"}},
-        {"a\nb\n", 0, {}},
-        {"", 3, {}},
+        {"a\nb\nc\n", 2, {"b", "c"}}, {"a\nb\nc", 2, {"b", "c"}},  // a last line without its line end
+        {"a\nb\n", 5, {"a", "b"}},    {"a\nb\n", 0, {}},          {"", 3, {}},
     };
     for (const Case& c : cases) {
         std::ofstream(path, std::ios::binary | std::ios::trunc) << c.content;
@@ -109,8 +106,8 @@ TEST(LogFileTest, AFileThatCannotBeWrittenIsToldOnceAndNeverBlocks) {
     writeBytes(folder.file("plain"), {1});
     ASSERT_EQ(::mkfifo(folder.file("fifo.log").c_str(), 0600), 0);
     fs::create_directories(folder.file("folder.log"));
-    for (const std::string& path : {folder.file("plain/servoprog.log"), folder.file("fifo.log"),
-                                    folder.file("folder.log")}) {
+    for (const std::string& path :
+         {folder.file("plain/servoprog.log"), folder.file("fifo.log"), folder.file("folder.log")}) {
         LogFile log = fixedLog(path);
         std::vector<std::string> notices;
         log.onFailure = [&](const std::string& reason) { notices.push_back(reason); };
@@ -209,7 +206,8 @@ TEST(LogCommandTest, AnUnwritableFileIsOneWarningAndTheCommandGoesOn) {
     const CliRun r = runSimulated("pavo", {"read"});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(has(r.out, "Success read parameter!\n")) << r.out;
-    const std::string warning = "servoprog-cli: warning: the log file " + folder.file("state/servoprog/simulated.log");
+    const std::string warning =
+        "servoprog-cli: warning: the log file " + folder.file("state/servoprog/simulated.log");
     EXPECT_TRUE(has(r.err, warning)) << r.err;
     EXPECT_EQ(r.err.find(warning), r.err.rfind(warning)) << r.err;
 }

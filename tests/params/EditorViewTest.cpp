@@ -80,15 +80,20 @@ TEST_F(EditorViewTest, EachFamilyShowsWhatItsPageShows) {
         Strings present;  // line prefixes
         Strings absent;
     } cases[] = {
-        {ServoFamily::Orin, {"Travel Range R: ", "FUTABA SR: ", "Soft Start Enabled: "},
+        {ServoFamily::Orin,
+         {"Travel Range R: ", "FUTABA SR: ", "Soft Start Enabled: "},
          {"SANWA SR: ", "FUTABA UR: ", "Soft Start: ", "ProPTL: "}},
         {ServoFamily::Quill, {"SANWA SR: ", "FUTABA UR: ", "Soft Start: Level ", "OTP: "}, {"ProPTL: "}},
-        {ServoFamily::Rune, {"PWM Power: ", "ProPTL: ", "Inversion: "}, {"Travel Range L: ", "Level 1: ", "OTP"}},
+        {ServoFamily::Rune,
+         {"PWM Power: ", "ProPTL: ", "Inversion: "},
+         {"Travel Range L: ", "Level 1: ", "OTP"}},
     };
     for (const Case& c : cases) {
         decode(c.family, 3);
-        for (const auto& p : c.present) EXPECT_NE(lineOf(c.family, p), "<none>") << familyName(c.family) << " " << p;
-        for (const auto& p : c.absent) EXPECT_EQ(lineOf(c.family, p), "<none>") << familyName(c.family) << " " << p;
+        for (const auto& p : c.present)
+            EXPECT_NE(lineOf(c.family, p), "<none>") << familyName(c.family) << " " << p;
+        for (const auto& p : c.absent)
+            EXPECT_EQ(lineOf(c.family, p), "<none>") << familyName(c.family) << " " << p;
     }
     decode(ServoFamily::Rune, 3);
     edit(ServoFamily::Rune, "pro_ptl", "64");

@@ -230,8 +230,7 @@ int encode(Context& ctx) {
 
 const std::vector<Command>& paramCommands() {
     static const std::vector<Command> commands = {
-        {"identify", "", "waits for a servo and prints its family, name, production date and version",
-         identify},
+        {"identify", "", "waits for a servo and prints its family, name, production date and version", identify},
         {"read", "[--json] [-o FILE]",
          "reads the servo's parameters and prints them as the window shows them (--json: as JSON); -o keeps "
          "the raw block",
@@ -239,8 +238,8 @@ const std::vector<Command>& paramCommands() {
         {"write", "[--from FILE.svo] [--set KEY=VALUE]...",
          "reads the servo (or opens FILE), applies the edits as a user would, writes them back", write},
         {"defaults", "", "asks the servo for its factory settings", defaults},
-        {"decode", "--family F FILE [--quill-limits]",
-         "prints the editor state after decoding a raw block file", decode},
+        {"decode", "--family F FILE [--quill-limits]", "prints the editor state after decoding a raw block file",
+         decode},
         {"encode", "--family F --base FILE [--quill-limits] [--set KEY=VALUE]... [--frame] -o OUT",
          "decodes FILE, applies the edits, encodes over it and writes OUT", encode},
     };

@@ -65,6 +65,9 @@ Context::Context(const Options& opts, std::ostream& o, std::ostream& e)
         throw std::runtime_error(keysError);
     if (!keysWarning.empty()) err << "servoprog-cli: warning: " << keysWarning << "\n";
     if (opts.traceFile) traceFile_ = std::make_unique<TraceFile>(*opts.traceFile, *programmer_);
+    startLogFile(*programmer_, simulation_ != nullptr, "servoprog-cli", [this](const std::string& reason) {
+        err << "servoprog-cli: warning: " << reason << "; the run goes on without it\n";
+    });
     programmer_->FormCreate();
 }
 
@@ -138,8 +141,8 @@ bool Context::waitForFamily() {
 }
 
 std::vector<const std::vector<Command>*> commandGroups() {
-    return {&linkCommands(), &paramCommands(), &fileCommands(), &firmwareCommands(), &testerCommands(),
-            &backupCommands()};
+    return {&linkCommands(),   &paramCommands(),  &fileCommands(), &firmwareCommands(),
+            &testerCommands(), &backupCommands(), &logCommands()};
 }
 
 namespace {
@@ -150,7 +153,24 @@ void printHelp(std::ostream& out) {
     for (const auto* group : commandGroups())
         for (const auto& c : *group) out << "  " << c.name << " " << c.usage << "\n      " << c.summary << "\n";
     out << "\n--simulate " << sim::simSetupHelp() << "\n"
+        << "'servoprog-cli COMMAND --help' shows one command.\n"
         << "exit codes: 0 done, 1 the operation failed, 2 wrong usage\n";
+}
+
+// One command's help: its usage and what it does (--help or -h after the command).
+void printCommandHelp(std::ostream& out, const Command& c) {
+    out << "usage: servoprog-cli [GLOBAL OPTIONS] " << c.name;
+    if (*c.usage) out << " " << c.usage;
+    out << "\n  " << c.summary << "\n\n"
+        << "The global options (--simulate SETUP, --virtual-time, --sim-dump DIR, --trace FILE,\n"
+           "--keys FILE, --verbose) go before the command; 'servoprog-cli --help' lists every command.\n"
+           "exit codes: 0 done, 1 the operation failed, 2 wrong usage\n";
+}
+
+bool asksForHelp(const std::vector<std::string>& args) {
+    for (const std::string& a : args)
+        if (a == "--help" || a == "-h") return true;
+    return false;
 }
 
 const Command* findCommand(const std::string& name) {
@@ -230,14 +250,23 @@ int runCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
         err << "servoprog-cli: " << error << "\nTry 'servoprog-cli --help'.\n";
         return kUsage;
     }
+    // "servoprog-cli --help", or "help COMMAND" for one command.
     if (options.command == "help") {
-        printHelp(out);
-        return kDone;
+        if (options.args.empty()) {
+            printHelp(out);
+            return kDone;
+        }
+        options.command = options.args.front();
+        options.args = {"--help"};
     }
     const Command* command = findCommand(options.command);
     if (!command) {
         err << "servoprog-cli: unknown command " << options.command << "\nTry 'servoprog-cli --help'.\n";
         return kUsage;
+    }
+    if (asksForHelp(options.args)) {
+        printCommandHelp(out, *command);
+        return kDone;
     }
     try {
         Context ctx(options, out, err);

@@ -119,6 +119,7 @@ const std::vector<Command>& fileCommands();
 const std::vector<Command>& firmwareCommands();  // update-servo, update-adapter, seal-servo-fw, seal-adapter-fw  // open, save, write --from, apply, unseal, seal-config
 const std::vector<Command>& testerCommands();  // tester (the signal generator)
 const std::vector<Command>& backupCommands();  // backups
+const std::vector<Command>& logCommands();     // log (the log file)
 // Every command, in the order the help lists them.
 std::vector<const std::vector<Command>*> commandGroups();
 

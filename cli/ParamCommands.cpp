@@ -6,9 +6,11 @@
 #include "cli/Cli.h"
 #include "cli/CliArgs.h"
 #include "cli/CliFiles.h"
+#include "cli/FileReports.h"
 #include "cli/TerminalText.h"
 #include "files/ParameterFile.h"
 #include "params/EditorJson.h"
+#include "params/EditorView.h"
 #include "params/Families.h"
 #include "params/ParamCodecs.h"
 
@@ -70,7 +72,14 @@ int read(Context& ctx) {
         ctx.err << error << "\n";
         return kFailed;
     }
-    if (a.flags.count("--json")) ctx.out << editorStateJson(p.editor, p.state.CurrentFamily) << "\n";
+    if (a.flags.count("--json")) {
+        ctx.out << editorStateJson(p.editor, p.state.CurrentFamily) << "\n";
+    } else if (codecBlockSize(p.state.CurrentFamily) == 0) {
+        ctx.err << "This servo has no parameter editor: there are no settings to show.\n";
+    } else {
+        for (const std::string& line : editorStateLines(p.editor, p.state.CurrentFamily))
+            ctx.out << line << "\n";
+    }
     return kDone;
 }
 
@@ -88,8 +97,7 @@ int write(Context& ctx) {
     Programmer& p = ctx.programmer();
     if (const std::string* from = a.value("--from")) {
         if (!ctx.waitForFamily()) return kFailed;
-        ctx.ports().openFiles = {*from};
-        if (!p.parameterFile.imgOpenClick().ok()) return kFailed;
+        if (!openParameterFile(ctx, *from).ok()) return kFailed;
     } else if (!readServo(ctx)) {
         return kFailed;
     }
@@ -246,7 +254,9 @@ int encode(Context& ctx) {
 const std::vector<Command>& paramCommands() {
     static const std::vector<Command> commands = {
         {"identify", "", "waits for a servo and prints its family, name, production date and version", identify},
-        {"read", "[--json] [-o FILE]", "reads the servo's parameters; --json prints the editor, -o keeps the raw block",
+        {"read", "[--json] [-o FILE]",
+         "reads the servo's parameters and prints them as the window shows them (--json: as JSON); -o keeps "
+         "the raw block",
          read},
         {"write", "[--from FILE.svo] [--set KEY=VALUE]...",
          "reads the servo (or opens FILE), applies the edits as a user would, writes them back", write},

@@ -2,7 +2,7 @@
 # the programs are defined; the programs' own install() lines stand beside their targets.
 #
 #   bin/                                       servoprog, servoprog-cli
-#   share/doc/servoprog/                       docs/*.md and images/, the project's README.md as overview.md
+#   share/doc/servoprog/                       docs/*.md and images/, packaging/overview.md (for users)
 #   share/applications/<id>.desktop            the menu entry (GUI builds)
 #   share/icons/hicolor/{scalable,48x48}/apps  the icon: the SVG and a PNG rendered from it at build time
 #   lib/udev/rules.d/60-servoprog.rules        USB access for the user at the seat
@@ -16,17 +16,13 @@ set(SERVOPROG_UDEV_RULES_DIR lib/udev/rules.d)  # udev reads /usr/lib/udev/rules
 set(_packaging ${CMAKE_CURRENT_LIST_DIR})
 
 install(FILES ${_packaging}/60-servoprog.rules DESTINATION ${SERVOPROG_UDEV_RULES_DIR})
-# The docs folder's README.md is its index (the one the window's link images open), so the
-# project's README.md goes beside it under another name.
+# The docs folder's README.md is its index (the one the window's link images open).
 # The user guide's pictures (docs/images) go along, so that the guide the window opens shows them.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}
   FILES_MATCHING PATTERN "*.md" PATTERN "*.png")
-# Its links point into docs/; installed beside those files, they lose that prefix.
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
-file(READ ${PROJECT_SOURCE_DIR}/README.md _overview)
-string(REPLACE "](docs/" "](" _overview "${_overview}")
-file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/packaging/overview.md "${_overview}")
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/packaging/overview.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The project's README.md speaks to developers (scripts/run, scripts/test); someone who installed
+# the package gets an overview of the installed commands instead, linking to the files beside it.
+install(FILES ${_packaging}/overview.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The licence, where Debian looks for it.
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
 

@@ -31,6 +31,9 @@ Session::Session(const AppOptions& options) {
     if (!warning.empty()) qWarning("servoprog: warning: %s", warning.c_str());
     program_->documentationRoot = documentationFolder();
     if (simulation_) program_->backups.setFolder(simulatedBackupFolder());  // apart from real servos'
+    startLogFile(*program_, simulation_ != nullptr, "servoprog", [](const std::string& reason) {
+        qWarning("servoprog: warning: %s; the program goes on without it", reason.c_str());
+    });
     if (options.common.traceFile) trace_ = std::make_unique<TraceFile>(*options.common.traceFile, *program_);
 
     mainWindow_ = std::make_unique<TForm1>(*program_);

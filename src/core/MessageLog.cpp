@@ -5,6 +5,7 @@ namespace servoprog {
 void MessageLog::LogMessage(std::string_view text) {
     hidden_.emplace_back(text);
     visible_.emplace_back(text);
+    if (onRecord) onRecord(text);
     if (onLogMessage) onLogMessage(text);
     changed(Change::Appended);
 }

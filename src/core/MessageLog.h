@@ -41,6 +41,8 @@ public:
     std::function<void(Change)> onChange;
     // Extra listener for the command-line tool: every line given to LogMessage.
     std::function<void(std::string_view)> onLogMessage;
+    // The log file's listener: every line given to LogMessage (progress lines too).
+    std::function<void(std::string_view)> onRecord;
 
 private:
     void changed(Change c) {

@@ -25,6 +25,13 @@ OptionTaken takeCommonOption(int argc, char** argv, int& i, CommonOptions& out, 
     return OptionTaken::Yes;
 }
 
+void startLogFile(Programmer& program, bool simulated, const std::string& programName,
+                  std::function<void(const std::string&)> notice) {
+    program.logFile.setProgram(programName);
+    program.logFile.onFailure = std::move(notice);
+    program.logFile.setPath(simulated ? simulatedLogFile() : userLogFile());
+}
+
 TraceFile::TraceFile(const std::string& path, Programmer& program)
     : program_(program),
       path_(path),

@@ -3,6 +3,7 @@
 // options they share and the wire trace file.
 
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -25,6 +26,12 @@ enum class OptionTaken { No, Yes, Error };
 // the value and returns Yes; a missing value is Error with a message in `error`. Any other
 // argument is left alone (No).
 OptionTaken takeCommonOption(int argc, char** argv, int& i, CommonOptions& out, std::string& error);
+
+// Starts the log file of a front end, before the program's first line: the user's file
+// (userLogFile), or for a run against the simulator its own beside it. `programName` heads every
+// line; `notice` is told once, with the reason, when the file cannot be written.
+void startLogFile(Programmer& program, bool simulated, const std::string& programName,
+                  std::function<void(const std::string&)> notice);
 
 // Writes the wire trace of a program's report channel to a file for as long as it lives.
 // Destroy it before the program.

@@ -8,6 +8,10 @@ Programmer::Programmer(Clock& clock_, HidController& hid_, UserPorts& user_)
     hid.setArrivalHandler([this](HidDevice& d) { link.jv1Arrival(d); });
     hid.setUnplugHandler([this](HidDevice& d) { link.jv1DeviceUnplug(d); });
     hid.setNoticeHandler([this](const std::string& line) { log.LogMessage(line); });
+    // The file keeps what a user may have to send; a running percentage is not part of that.
+    log.onRecord = [this](std::string_view line) {
+        if (!log.loggingProgress()) logFile.append(line);
+    };
     window.vgcrnrbtnCornerButton1.onClick = [this] { parameters.ReadParameters(); };
     window.vgcrnrbtnCornerButton2.onClick = [this] { parameters.WriteParameters(); };
     window.vgcrnrbtnCornerButton9.onClick = [this] { parameters.RestoreDefaults(); };
@@ -43,6 +47,7 @@ void Programmer::FormCreate() {
     window.ShowLinkState(false);
     log.ClearLog();
     window.resetIdentityCaptions();
+    logFile.holdNextLine();  // a run that logs nothing else leaves the log file alone
     log.LogMessage(text::kVersion);
     state.StandardProbeLast = false;
     window.layOutToolbar();

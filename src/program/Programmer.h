@@ -12,6 +12,7 @@
 #include "core/ProgramState.h"
 #include "ports/UserPorts.h"
 #include "files/Backups.h"
+#include "files/LogFile.h"
 #include "crypto/Aes.h"
 #include "files/ParameterFile.h"
 #include "files/SealedConfig.h"
@@ -70,6 +71,9 @@ public:
     // The servo's block as a write read it, kept before the write patches it (the user's
     // backup folder; a front end running the simulator points it elsewhere).
     Backups backups{userBackupFolder()};
+    // Every line of the message log with its time (off until a front end names the file: see
+    // startLogFile in program/FrontEnd.h).
+    LogFile logFile;
 
     // The main window's initial state; run once, right after construction.
     void FormCreate();

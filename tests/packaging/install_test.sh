@@ -36,13 +36,23 @@ if [ -f "$rule" ]; then
   done
 fi
 
-# The docs: every docs/*.md and the project's README as overview.md.
+# The docs: every docs/*.md and the overview for users.
 docdir="$usr/share/doc/servoprog"
 for doc in "$source"/docs/*.md; do need_file "$docdir/$(basename "$doc")"; done
 need_file "$docdir/overview.md"
 need_file "$docdir/copyright"
-# The overview's links point at the files installed beside it.
-grep -q '](docs/' "$docdir/overview.md" && fail "overview.md still links into docs/"
+# The overview speaks to someone who installed the package: the installed commands, no
+# scripts of the source tree, and every link leads to a file installed beside it.
+if [ -f "$docdir/overview.md" ]; then
+  grep -q 'scripts/' "$docdir/overview.md" && fail "overview.md speaks of the source tree's scripts/"
+  for command in servoprog servoprog-cli; do
+    grep -q "\`$command\`" "$docdir/overview.md" || fail "overview.md does not name $command"
+  done
+  for link in $(grep -o '](\([^)#]*\)' "$docdir/overview.md" | sed 's/^](//'); do
+    case "$link" in http*) continue ;; esac
+    [ -e "$docdir/$link" ] || fail "overview.md links to $link, which is not installed"
+  done
+fi
 need_file "$docdir/usb-access.md"
 need_file "$docdir/backups.md"
 

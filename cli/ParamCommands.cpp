@@ -6,6 +6,7 @@
 #include "cli/Cli.h"
 #include "cli/CliArgs.h"
 #include "cli/CliFiles.h"
+#include "cli/WriteReport.h"
 #include "files/ParameterFile.h"
 #include "params/EditorJson.h"
 #include "params/Families.h"
@@ -67,11 +68,15 @@ int read(Context& ctx) {
 }
 
 // write [--from FILE.svo]: the Read flow (or the Open flow with FILE), the edits as a user makes
-// them, then the normal write.
+// them, then the normal write (--dry-run: only what it would change; --verify: read back).
 int write(Context& ctx) {
     Args a;
     std::string error;
-    if (!parseArgs(ctx, {}, {"--from", "--set"}, a)) return kUsage;
+    if (!parseArgs(ctx, {"--dry-run", "--verify"}, {"--from", "--set"}, a)) return kUsage;
+    if (a.has("--dry-run") && a.has("--verify")) {
+        ctx.err << "--verify checks a write: --dry-run writes nothing\n";
+        return kUsage;
+    }
     if (!a.positional.empty()) {
         ctx.err << "write takes --from FILE and --set KEY=VALUE only\n";
         return kUsage;
@@ -92,7 +97,10 @@ int write(Context& ctx) {
         }
     }
     ctx.waitUntilReady();
-    return exitCodeFor(p.parameters.WriteParameters());
+    const bool preview = a.has("--dry-run");
+    const WriteResult result = writeServo(ctx, preview, a.has("--verify"));
+    printWriteReport(ctx, result, preview);
+    return writeExitCode(result);
 }
 
 int defaults(Context& ctx) {
@@ -225,8 +233,10 @@ const std::vector<Command>& paramCommands() {
         {"identify", "", "waits for a servo and prints its family, name, production date and version", identify},
         {"read", "[--json] [-o FILE]", "reads the servo's parameters; --json prints the editor, -o keeps the raw block",
          read},
-        {"write", "[--from FILE.svo] [--set KEY=VALUE]...",
-         "reads the servo (or opens FILE), applies the edits as a user would, writes them back", write},
+        {"write", "[--from FILE.svo] [--set KEY=VALUE]... [--dry-run | --verify]",
+         "reads the servo (or opens FILE), applies the edits as a user would, writes them back and lists what "
+         "changed; --dry-run only lists it, --verify reads the block back",
+         write},
         {"defaults", "", "asks the servo for its factory settings", defaults},
         {"decode", "--family F FILE [--quill-limits]", "prints the editor state after decoding a raw block file",
          decode},

@@ -94,6 +94,13 @@ Outcome ParameterFlows::WriteParameters() {
     return ctx_.user.shiftHeld() ? highLevelWrite() : normalWrite();
 }
 
+Outcome ParameterFlows::PreviewWrite() {
+    previewOnly_ = true;
+    const Outcome outcome = WriteParameters();
+    previewOnly_ = false;
+    return outcome;
+}
+
 bool ParameterFlows::readCurrentBlock(const BlockPlace& place, std::uint8_t* block) {
     if (ctx_.channel.ReadBlock(card::kReadMemory, place.address, block, place.length)) return true;
     fail(text::kError04);
@@ -118,7 +125,7 @@ Outcome ParameterFlows::normalWrite() {
     const FamilyFacts& family = *familyFacts(ctx_.state.CurrentFamily);
     std::array<std::uint8_t, kParamBlockSize> current{};
     if (!readCurrentBlock(family.block, current.data())) return Outcome::failed(text::kError04);
-    if (beforeWrite) beforeWrite(current.data(), family.block.length);
+    if (beforeWrite && !previewOnly_) beforeWrite(current.data(), family.block.length);
     auto& block = ctx_.state.ParamBlock;
     std::copy(current.begin(), current.begin() + family.block.length, block.begin());
     std::uint16_t length = family.written;
@@ -128,6 +135,8 @@ Outcome ParameterFlows::normalWrite() {
         if (family.writesOrinFrame) BuildOrinWriteFrame(block.data(), block.size());
     }
     const BlockPlace to = writePlace(family, length);
+    lastWrite_ = {{current.begin(), current.begin() + family.block.length}, {block.begin(), block.begin() + to.length}, to};
+    if (previewOnly_) return Outcome::done();
     return writeOutcome(ctx_.channel.WriteBlock(card::kWriteMemory, to.address, block.data(), to.length),
                         text::kError06);
 }
@@ -148,13 +157,15 @@ Outcome ParameterFlows::highLevelWrite() {
         ctx_.link.SignalResult(false);
         return Outcome::failed({});
     }
-    if (beforeWrite) beforeWrite(current.data(), family.block.length);
+    if (beforeWrite && !previewOnly_) beforeWrite(current.data(), family.block.length);
     block = loaded;
     // As the normal write for a Quill: the first 24 bytes, 28 with the temperature and current limits.
     std::uint16_t length = family.highLevelWritten;
     if (family.writtenWithLimits && editor_.cxSpinEditTemp.enabled()) length = family.writtenWithLimits;
     if (family.writesOrinFrame) BuildOrinWriteFrame(block.data(), block.size());
     const BlockPlace to = writePlace(family, length);
+    lastWrite_ = {{current.begin(), current.begin() + family.block.length}, {block.begin(), block.begin() + to.length}, to};
+    if (previewOnly_) return Outcome::done();
     const Outcome outcome =
         writeOutcome(ctx_.channel.WriteBlock(card::kWriteMemory, to.address, block.data(), to.length),
                      text::kError507);

@@ -63,7 +63,8 @@ void addPageOne(std::vector<ShownSetting>& s, const Editor& e) {
     const auto edits = e.protectionEdits();
     for (std::size_t i = 0; i < edits.size(); ++i) {
         const std::string level = caption(i < 2 ? kLevel1 : i < 4 ? kLevel2 : kLevel3);
-        s.push_back({levelKeys[i], level + (i % 2 == 0 ? " power" : " time"), formatEditValue(*edits[i])});
+        s.push_back({levelKeys[i], level + (i % 2 == 0 ? " power" : " time"), formatEditValue(*edits[i]),
+                     edits[i]->enabled()});
     }
     if (e.cxSpinEditTemp.enabled()) {
         s.push_back({"temperature_limit", kOtp, formatEditValue(e.cxSpinEditTemp)});
@@ -122,6 +123,7 @@ std::vector<SettingChange> settingsDiff(const std::vector<ShownSetting>& before,
     for (const ShownSetting& a : after) {
         const auto b = find(before, a.key);
         const std::string old = b == before.end() ? std::string() : b->value;
+        if (b != before.end() && (!a.inForce || !b->inForce)) continue;
         if (b == before.end() || old != a.value) changes.push_back({a.key, a.label, old, a.value});
     }
     for (const ShownSetting& b : before)

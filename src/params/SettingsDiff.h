@@ -22,6 +22,9 @@ struct ShownSetting {
     std::string key;
     std::string label;
     std::string value;
+    // False for a greyed-out value that nothing takes (a protection level while protection is
+    // off): it keeps whatever the editor held before and is not compared.
+    bool inForce = true;
 };
 
 // The settings the editor shows for a family, in the order of the page. Controls the page
@@ -37,7 +40,8 @@ struct SettingChange {
 };
 
 // The settings whose shown value differs, in the order of `after`. A setting shown on one
-// side only counts as changed ("" stands for the missing side).
+// side only counts as changed ("" stands for the missing side); one not in force on either
+// side is not compared.
 std::vector<SettingChange> settingsDiff(const std::vector<ShownSetting>& before,
                                         const std::vector<ShownSetting>& after);
 

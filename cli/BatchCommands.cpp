@@ -356,8 +356,8 @@ int programEach(Context& ctx) {
     }
     if (const std::string* f = a.value("--family")) {
         ServoFamily parsed;
-        if (!parseFamily(*f, parsed) || parsed == ServoFamily::None) {
-            ctx.err << "--family must be orin, pavo, quill, rune or vexo\n";
+        if (!parseFamily(*f, parsed) || codecBlockSize(parsed) == 0) {
+            ctx.err << "--family must be orin, pavo, quill or rune\n";
             return kUsage;
         }
         batch.family = parsed;

@@ -151,6 +151,7 @@ bool parseSimSetup(const std::string& text, SimSetup& out, std::string& error) {
             s.ignoresWrites = value == "ignored";
         } else if (key == "plugins") {
             s.plugIns.clear();
+            if (value.empty()) return bad("a list FAMILY[:name=NAME][:writes=ignored]/... of servos");
             for (const std::string& item : split(value, '/')) {
                 PlugIn p;
                 if (!parsePlugIn(item, p))

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <csignal>
 #include <ctime>
-#include <fstream>
 #include <optional>
 
 #include "cli/Cli.h"
@@ -57,12 +56,15 @@ bool loadFileSide(Context& ctx, Side& side) {
     std::string error;
     std::vector<std::uint8_t> file;
     switch (readInputFile(side.given, kSealedConfigMaxFile, file, error)) {
-        case InputRead::Failed: ctx.err << error << "\n"; return false;
+        case InputRead::Failed:
+            ctx.err << error << "\n";
+            return false;
         case InputRead::TooLarge:
             ctx.err << side.given << " is larger than " << kSealedConfigMaxFile
                     << " bytes: neither a parameter file nor a sealed config\n";
             return false;
-        case InputRead::Ok: break;
+        case InputRead::Ok:
+            break;
     }
     if (file.size() == 22 || file.size() == kParamBlockSize) {
         side.kind = Side::Kind::ParameterFile;
@@ -74,7 +76,8 @@ bool loadFileSide(Context& ctx, Side& side) {
     unsealConfig(p.aes, p.keys.sealedConfigKey, file.data(), file.size(), plain);
     const auto lines = sealedTextLines(plain.data(), plain.size());
     if (lines.size() < 3 || !equalIgnoringCase(lines[0], "SUCESS")) {
-        ctx.err << side.given << " is neither a parameter file (22 or 95 bytes) nor a sealed config of these keys\n";
+        ctx.err << side.given
+                << " is neither a parameter file (22 or 95 bytes) nor a sealed config of these keys\n";
         return false;
     }
     side.sealedFor = std::string(lines[2]);
@@ -94,10 +97,13 @@ bool fitsFamily(Context& ctx, const Side& side, const FamilyFacts& facts) {
     if (side.kind != Side::Kind::ParameterFile) return true;
     bool ok = side.bytes.size() == facts.fileSize;
     if (ok && facts.fileMark != FamilyFacts::FileMark::None) {
-        const bool marked = side.bytes[kQuillMarkAt] == kQuillMark[0] && side.bytes[kQuillMarkAt + 1] == kQuillMark[1];
+        const bool marked =
+            side.bytes[kQuillMarkAt] == kQuillMark[0] && side.bytes[kQuillMarkAt + 1] == kQuillMark[1];
         ok = marked == (facts.fileMark == FamilyFacts::FileMark::Mark);
     }
-    if (!ok) ctx.err << side.given << " is no parameter file of " << withArticle(familyName(facts.family)) << " servo\n";
+    if (!ok)
+        ctx.err << side.given << " is no parameter file of " << withArticle(familyName(facts.family))
+                << " servo\n";
     return ok;
 }
 
@@ -118,10 +124,12 @@ void printTable(Context& ctx, const Side& a, const Side& b, const std::vector<Se
         w1 = std::max(w1, c.before.size());
     }
     auto row = [&](const std::string& x, const std::string& y, const std::string& z) {
-        ctx.out << x << std::string(w0 - x.size() + 2, ' ') << y << std::string(w1 - y.size() + 2, ' ') << z << "\n";
+        ctx.out << x << std::string(w0 - x.size() + 2, ' ') << y << std::string(w1 - y.size() + 2, ' ') << z
+                << "\n";
     };
     row("SETTING", a.given, b.given);
-    for (const SettingChange& c : changes) row(c.label, c.before.empty() ? "-" : c.before, c.after.empty() ? "-" : c.after);
+    for (const SettingChange& c : changes)
+        row(c.label, c.before.empty() ? "-" : c.before, c.after.empty() ? "-" : c.after);
 }
 
 // diff A B: like diff(1), 0 the same settings, 1 they differ, 2 trouble (nothing compared).
@@ -157,7 +165,8 @@ int diff(Context& ctx) {
         ctx.waitUntilReady();
         const Outcome read = p.parameters.ReadParameters();
         if (!read.ok()) {
-            ctx.err << "The servo could not be read" << (read.message.empty() ? "" : ": " + read.message) << "\n";
+            ctx.err << "The servo could not be read" << (read.message.empty() ? "" : ": " + read.message)
+                    << "\n";
             return kTrouble;
         }
         const ServoFamily servoFamily = p.state.CurrentFamily;
@@ -192,7 +201,8 @@ int diff(Context& ctx) {
                 << ", \"b\": " << jsonText(sides[1].given) << ", \"differences\": [";
         for (std::size_t i = 0; i < changes.size(); ++i) {
             const SettingChange& c = changes[i];
-            ctx.out << (i ? ", " : "") << "{\"key\": " << jsonText(c.key) << ", \"label\": " << jsonText(c.label)
+            ctx.out << (i ? ", " : "") << "{\"key\": " << jsonText(c.key)
+                    << ", \"label\": " << jsonText(c.label)
                     << ", \"a\": " << (c.before.empty() ? "null" : jsonText(c.before))
                     << ", \"b\": " << (c.after.empty() ? "null" : jsonText(c.after)) << "}";
         }
@@ -206,7 +216,9 @@ int diff(Context& ctx) {
 // ---- program-each ----
 
 volatile std::sig_atomic_t stopRequested = 0;
-extern "C" void requestStop(int) { stopRequested = 1; }
+extern "C" void requestStop(int) {
+    stopRequested = 1;
+}
 
 // Ctrl-C asks the run to end after the servo being programmed; the handler is put back after.
 class StopOnInterrupt {
@@ -294,7 +306,8 @@ void programOne(Context& ctx, Batch& batch, ServoRow& row) {
         return;
     }
     if (batch.parameterFile) {
-        const Outcome opened = p.parameterFile.openContent(batch.parameterFile->data(), batch.parameterFile->size());
+        const Outcome opened =
+            p.parameterFile.openContent(batch.parameterFile->data(), batch.parameterFile->size());
         if (!opened.ok()) {
             row.result = "failed: " + failure("the parameter file does not fit this servo");
             return;
@@ -317,7 +330,8 @@ void programOne(Context& ctx, Batch& batch, ServoRow& row) {
     ctx.ports().openFiles.clear();
     row.changes = changesInOneLine(written.changes);
     if (!written.outcome.ok())
-        row.result = "failed: " + failure(written.outcome.message.empty() ? "not written" : written.outcome.message);
+        row.result =
+            "failed: " + failure(written.outcome.message.empty() ? "not written" : written.outcome.message);
     else if (written.checked && !written.check.ok())
         row.result = "failed verify: " + checkFailure(written.check);
     else
@@ -325,21 +339,23 @@ void programOne(Context& ctx, Batch& batch, ServoRow& row) {
 }
 
 bool parseWhole(const std::string& text, long long max, long long& out) {
-    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
     out = std::stoll(text);
     return out >= 1 && out <= max;
 }
 
 int programEach(Context& ctx) {
     Args a;
-    if (!parseArgs(ctx, {"--no-verify"}, {"--from", "--sealed", "--set", "--family", "--count", "--report", "--wait-max"},
-                   a))
+    if (!parseArgs(ctx, {"--no-verify"},
+                   {"--from", "--sealed", "--set", "--family", "--count", "--report", "--wait-max"}, a))
         return kUsage;
     const int sources = (a.has("--from") ? 1 : 0) + (a.has("--sealed") ? 1 : 0);
     if (!a.positional.empty() || sources > 1 || (sources == 0 && a.sets.empty()) ||
         (a.has("--sealed") && !a.sets.empty())) {
-        ctx.err << "program-each needs --from FILE.svo, --sealed FILE.svc or --set KEY=VALUE (--set also with "
-                   "--from)\n";
+        ctx.err
+            << "program-each needs --from FILE.svo, --sealed FILE.svc or --set KEY=VALUE (--set also with "
+               "--from)\n";
         return kUsage;
     }
     Batch batch;
@@ -381,14 +397,15 @@ int programEach(Context& ctx) {
         batch.sealedPath = *sealed;
         batch.sealedFor = side.sealedFor;
     }
-    std::optional<std::ofstream> report;
+    // The report is replaced whole after each servo, so it is never left half-written.
+    std::optional<std::string> reportPath;
+    std::string reportText = "time,name,production_date,firmware,family,result,changes\n";
     if (const std::string* path = a.value("--report")) {
-        report.emplace(pathFromUtf8(*path), std::ios::binary | std::ios::trunc);
-        if (!*report) {
-            ctx.err << "cannot write the report " << *path << "\n";
+        reportPath = *path;
+        if (!writeFileReplacing(*reportPath, {reportText.begin(), reportText.end()}, error)) {
+            ctx.err << error << "\n";
             return kFailed;
         }
-        *report << "time,name,production_date,firmware,family,result,changes\n";
     }
 
     StopOnInterrupt interrupt;
@@ -405,9 +422,10 @@ int programEach(Context& ctx) {
     ctx.err << "Waiting for a servo (Ctrl-C ends the run).\n";
     long long done = 0, failed = 0;
     const char* ending = "";
+    bool reportFailed = false;
     while (true) {
-        ctx.clock().runUntil([&] { return identified() || StopOnInterrupt::requested() || !s.AdapterConnected; },
-                             waitMs);
+        ctx.clock().runUntil(
+            [&] { return identified() || StopOnInterrupt::requested() || !s.AdapterConnected; }, waitMs);
         if (!identified()) {
             ending = StopOnInterrupt::requested() ? "interrupted"
                      : !s.AdapterConnected        ? "the card went away"
@@ -424,15 +442,21 @@ int programEach(Context& ctx) {
         programOne(ctx, batch, row);
         ++done;
         if (row.result.rfind("ok", 0) != 0) ++failed;
-        ctx.out << row.time << "  " << (row.name.empty() ? "-" : row.name) << "  " << (row.date.empty() ? "-" : row.date)
-                << "  " << (row.firmware.empty() ? "-" : row.firmware) << "  " << row.result << "  "
-                << (row.changes.empty() ? "-" : row.changes) << "\n";
+        auto shown = [](const std::string& v) { return v.empty() ? std::string("-") : v; };
+        ctx.out << row.time << "  " << shown(row.name) << "  " << shown(row.date) << "  " << shown(row.firmware)
+                << "  " << row.result << "  " << shown(row.changes) << "\n";
         ctx.out.flush();
-        if (report) {
-            *report << csvField(row.time) << "," << csvField(row.name) << "," << csvField(row.date) << ","
-                    << csvField(row.firmware) << "," << csvField(row.family) << "," << csvField(row.result) << ","
-                    << csvField(row.changes) << "\n";
-            report->flush();
+        if (reportPath) {
+            for (const std::string* field :
+                 {&row.time, &row.name, &row.date, &row.firmware, &row.family, &row.result})
+                reportText += csvField(*field) + ",";
+            reportText += csvField(row.changes) + "\n";
+            if (!writeFileReplacing(*reportPath, {reportText.begin(), reportText.end()}, error)) {
+                ctx.err << error << "\n";
+                reportFailed = true;
+                ending = "the report could not be written";
+                break;
+            }
         }
         if (count && done >= count) {
             ending = "count reached";
@@ -443,8 +467,9 @@ int programEach(Context& ctx) {
             break;
         }
         ctx.err << "Take the servo out and put in the next one.\n";
-        if (!ctx.clock().runUntil([&] { return !s.ServoPresent || StopOnInterrupt::requested() || !s.AdapterConnected; },
-                                  waitMs)) {
+        if (!ctx.clock().runUntil(
+                [&] { return !s.ServoPresent || StopOnInterrupt::requested() || !s.AdapterConnected; },
+                waitMs)) {
             ending = "the servo stayed in";
             break;
         }
@@ -459,14 +484,7 @@ int programEach(Context& ctx) {
     }
     ctx.err << "Programmed " << done << " servo" << (done == 1 ? "" : "s") << ": " << done - failed << " ok, "
             << failed << " failed" << (*ending ? std::string(" (") + ending + ")" : std::string()) << ".\n";
-    if (report) {
-        report->close();
-        if (!*report) {
-            ctx.err << "cannot write the report " << *a.value("--report") << "\n";
-            return kFailed;
-        }
-    }
-    return failed ? kFailed : kDone;
+    return failed || reportFailed ? kFailed : kDone;
 }
 
 }  // namespace
@@ -478,9 +496,10 @@ const std::vector<Command>& batchCommands() {
          "different, 2 trouble)",
          diff},
         {"program-each",
-         "(--from FILE.svo | --sealed FILE.svc | --set KEY=VALUE...) [--family F] [--count N] [--report FILE.csv] "
-         "[--no-verify] [--wait-max S]",
-         "programs one servo after the other: waits, checks, writes, verifies, prints a line, waits for the next",
+         "(--from FILE.svo | --sealed FILE.svc | --set KEY=VALUE...) [--family F] [--count N]\n"
+         "               [--report FILE.csv] [--no-verify] [--wait-max S]",
+         "programs one servo after another: waits for it, checks, writes and verifies it, prints a line, "
+         "waits until it is taken out",
          programEach},
     };
     return commands;

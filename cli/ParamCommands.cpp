@@ -234,8 +234,8 @@ const std::vector<Command>& paramCommands() {
         {"read", "[--json] [-o FILE]", "reads the servo's parameters; --json prints the editor, -o keeps the raw block",
          read},
         {"write", "[--from FILE.svo] [--set KEY=VALUE]... [--dry-run | --verify]",
-         "reads the servo (or opens FILE), applies the edits as a user would, writes them back and lists what "
-         "changed; --dry-run only lists it, --verify reads the block back",
+         "reads the servo (or opens FILE), applies the edits as a user would, writes them back and lists "
+         "what changed; --dry-run only lists it, --verify reads the block back",
          write},
         {"defaults", "", "asks the servo for its factory settings", defaults},
         {"decode", "--family F FILE [--quill-limits]", "prints the editor state after decoding a raw block file",

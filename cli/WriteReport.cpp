@@ -6,7 +6,9 @@
 namespace servoprog::cli {
 
 namespace {
-bool limitsInForce(Programmer& p) { return p.editor.cxSpinEditTemp.enabled(); }
+bool limitsInForce(Programmer& p) {
+    return p.editor.cxSpinEditTemp.enabled();
+}
 }  // namespace
 
 WriteResult writeServo(Context& ctx, bool preview, bool verify) {
@@ -65,6 +67,8 @@ void printWriteReport(Context& ctx, const WriteResult& result, bool preview) {
         ctx.out << "Verify failed: " << checkFailure(result.check) << "\n";
 }
 
-int writeExitCode(const WriteResult& result) { return result.ok() ? kDone : kFailed; }
+int writeExitCode(const WriteResult& result) {
+    return result.ok() ? kDone : kFailed;
+}
 
 }  // namespace servoprog::cli

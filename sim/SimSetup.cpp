@@ -160,7 +160,8 @@ bool parseSimSetup(const std::string& text, SimSetup& out, std::string& error) {
             }
         } else if (key == "hold" || key == "gap") {
             int ms = 0;
-            if (!parseNumber(value, ms) || ms < 1 || ms > 3600000) return bad("a number of milliseconds from 1");
+            if (!parseNumber(value, ms) || ms < 1 || ms > 3600000)
+                return bad("a number of milliseconds from 1");
             (key == "hold" ? s.holdMs : s.gapMs) = ms;
         } else {
             error = "unknown simulator setting '" + key + "'";

@@ -38,7 +38,7 @@ struct SimSetup {
     std::optional<int> recordFault;           // boot loader: answer record N wrongly
     bool cardPlugged = true;                  // the card is on the bus at start
     bool cardInBootLoader = false;            // card=boot: its boot loader is on the bus instead
-    bool ignoresWrites = false;               // writes=ignored: the servo acknowledges writes, keeps its memory
+    bool ignoresWrites = false;  // writes=ignored: the servo acknowledges writes, keeps its memory
     // plugins=...: servos put into the slot one after the other, after the setup's own servo
     // (if any). Each stays holdMs in the slot; the slot stays empty gapMs between two.
     std::vector<PlugIn> plugIns;

@@ -135,7 +135,9 @@ Outcome ParameterFlows::normalWrite() {
         if (family.writesOrinFrame) BuildOrinWriteFrame(block.data(), block.size());
     }
     const BlockPlace to = writePlace(family, length);
-    lastWrite_ = {{current.begin(), current.begin() + family.block.length}, {block.begin(), block.begin() + to.length}, to};
+    lastWrite_ = {{current.begin(), current.begin() + family.block.length},
+                  {block.begin(), block.begin() + to.length},
+                  to};
     if (previewOnly_) return Outcome::done();
     return writeOutcome(ctx_.channel.WriteBlock(card::kWriteMemory, to.address, block.data(), to.length),
                         text::kError06);
@@ -164,7 +166,9 @@ Outcome ParameterFlows::highLevelWrite() {
     if (family.writtenWithLimits && editor_.cxSpinEditTemp.enabled()) length = family.writtenWithLimits;
     if (family.writesOrinFrame) BuildOrinWriteFrame(block.data(), block.size());
     const BlockPlace to = writePlace(family, length);
-    lastWrite_ = {{current.begin(), current.begin() + family.block.length}, {block.begin(), block.begin() + to.length}, to};
+    lastWrite_ = {{current.begin(), current.begin() + family.block.length},
+                  {block.begin(), block.begin() + to.length},
+                  to};
     if (previewOnly_) return Outcome::done();
     const Outcome outcome =
         writeOutcome(ctx_.channel.WriteBlock(card::kWriteMemory, to.address, block.data(), to.length),

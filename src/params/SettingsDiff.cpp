@@ -24,9 +24,13 @@ std::string caption(const char* prefix) {
     return text;
 }
 
-std::string onOff(bool on) { return on ? "on" : "off"; }
+std::string onOff(bool on) {
+    return on ? "on" : "off";
+}
 
-std::string percentOf255(int v) { return fixedNumber(v * 100.0 / 255.0, 1) + editor_text::kPercentSuffix; }
+std::string percentOf255(int v) {
+    return fixedNumber(v * 100.0 / 255.0, 1) + editor_text::kPercentSuffix;
+}
 
 // The selected entry of a list as it reads ("Level 3", "Keep Position"), or "none".
 std::string entryText(const ListBox& list) {
@@ -51,14 +55,15 @@ void addPageOne(std::vector<ShownSetting>& s, const Editor& e) {
     if (e.vgchckbxCheckBox1.visible())
         s.push_back({"soft_start", kSoftStart, onOff(e.vgchckbxCheckBox1.checked())});
     if (e.vghdcmbtxtbxSoftst.visible())
-        s.push_back({"soft_start_level", std::string(kSoftStart) + " level", entryText(e.vghdcmbtxtbxSoftst)});
+        s.push_back(
+            {"soft_start_level", std::string(kSoftStart) + " level", entryText(e.vghdcmbtxtbxSoftst)});
     s.push_back({"inversion", kInversion, onOff(e.vgchckbxCheckBox2.checked())});
     s.push_back({"futaba_sr", kFutabaSr, onOff(e.vgckNB.checked())});
     if (e.vgckSSR.visible()) s.push_back({"sanwa_sr", kSanwaSr, onOff(e.vgckSSR.checked())});
     if (e.vgckUR.visible()) s.push_back({"futaba_ur", kFutabaUr, onOff(e.vgckUR.checked())});
     s.push_back({"signal_loss", "On signal loss", entryText(e.vghdcmbtxtbxHudComboTextBox1)});
     s.push_back({"overload_protection", "Overload protection", onOff(e.vgchckbxCheckBox5.checked())});
-    const char* levelKeys[6] = {"level1_power", "level1_time", "level2_power",
+    const char* levelKeys[6] = {"level1_power", "level1_time",  "level2_power",
                                 "level2_time",  "level3_power", "level3_time"};
     const auto edits = e.protectionEdits();
     for (std::size_t i = 0; i < edits.size(); ++i) {

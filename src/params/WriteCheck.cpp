@@ -45,7 +45,8 @@ WriteCheck compareWritten(ServoFamily family, const ParameterFlows::WriteRecord&
     const std::vector<std::uint8_t> intended = blockAfterWrite(family, written);
     const SentBytes sent = sentBytes(*facts, written);
     for (std::size_t i = 0; i < sent.count; ++i)
-        if (i >= readBack.size() || readBack[i] != intended[i]) check.differingBytes.push_back(static_cast<int>(i));
+        if (i >= readBack.size() || readBack[i] != intended[i])
+            check.differingBytes.push_back(static_cast<int>(i));
     if (!check.differingBytes.empty()) check.settings = blockDiff(family, intended, readBack, limits);
     return check;
 }

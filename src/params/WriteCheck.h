@@ -13,7 +13,7 @@
 namespace servoprog {
 
 struct WriteCheck {
-    bool readBack = false;          // false: the read failed, nothing was compared
+    bool readBack = false;            // false: the read failed, nothing was compared
     std::vector<int> differingBytes;  // block offsets whose byte is not what was sent
     // Settings that read back otherwise: `before` as written, `after` as the servo holds it.
     std::vector<SettingChange> settings;

@@ -106,7 +106,8 @@ TEST(ChangesTest, ApplyPreviewsAndVerifiesTheSealedBytes) {
 
     CliRun r = runSimulated("pavo", {"--trace", trace, "apply", svc, "--dry-run"});
     EXPECT_EQ(r.code, 0) << r.out << r.err;
-    EXPECT_TRUE(has(r.out, "Would change 2 settings:\n  Travel Range L: 100 -> 70\n  Travel Range R: 100 -> 70\n"))
+    EXPECT_TRUE(
+        has(r.out, "Would change 2 settings:\n  Travel Range L: 100 -> 70\n  Travel Range R: 100 -> 70\n"))
         << r.out;
     EXPECT_FALSE(wroteBlock(trace));
 
@@ -151,8 +152,9 @@ TEST(ChangesTest, DiffComparesFilesSealedConfigsAndTheServo) {
     EXPECT_TRUE(has(table[1], "Sensitivity") && has(table[1], "20") && has(table[1], "40")) << table[1];
     r = runCommand({"diff", a, b, "--family", "pavo", "--json"});
     EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(has(r.out, "\"differences\": [{\"key\": \"sensitivity\", \"label\": \"Sensitivity\", \"a\": \"20\", "
-                           "\"b\": \"40\"}]}"))
+    EXPECT_TRUE(has(r.out,
+                    "\"differences\": [{\"key\": \"sensitivity\", \"label\": \"Sensitivity\", \"a\": \"20\", "
+                    "\"b\": \"40\"}]}"))
         << r.out;
 
     // The servo in the card, and a sealed config over the servo's own bytes.
@@ -165,10 +167,10 @@ TEST(ChangesTest, DiffComparesFilesSealedConfigsAndTheServo) {
 
     // 2: trouble, nothing compared.
     for (const auto& args : std::vector<std::vector<std::string>>{
-             {"diff", a, b},                                    // no family
-             {"diff", a, "--family", "pavo"},                   // one side
+             {"diff", a, b},                   // no family
+             {"diff", a, "--family", "pavo"},  // one side
              {"diff", a, folder.file("missing.svo"), "--family", "pavo"},
-             {"diff", a, q, "--family", "pavo"},                // a Quill file is no Pavo file
+             {"diff", a, q, "--family", "pavo"},  // a Quill file is no Pavo file
              {"diff", a, b, "--family", "vexo"},
              {"diff", a, b, "--family", "pavo", "--bogus"}}) {
         const CliRun t = runCommand(args);
@@ -183,13 +185,15 @@ TEST(ChangesTest, ProgramEachWritesVerifiesAndReportsEveryServoOfAScript) {
     ScratchFolder folder;
     const std::string csv = folder.file("report.csv");
     // A good servo, one of another family, one that keeps its settings, another good one.
-    const CliRun r = runSimulated("none,plugins=pavo:name=A1/orin/pavo:name=A3:writes=ignored/pavo:name=A4",
-                                  {"program-each", "--set", "neutral=5", "--report", csv, "--wait-max", "10"});
+    const CliRun r =
+        runSimulated("none,plugins=pavo:name=A1/orin/pavo:name=A3:writes=ignored/pavo:name=A4",
+                     {"program-each", "--set", "neutral=5", "--report", csv, "--wait-max", "10"});
     EXPECT_EQ(r.code, 1) << r.out << r.err;  // one servo failed
     const auto out = linesOf(r.out);
     ASSERT_EQ(out.size(), 4u) << r.out;
     EXPECT_TRUE(has(out[0], "  A1  2021/3/5  V1A0103  ok, verified  Servo Neutral: 0 -> 5")) << out[0];
-    EXPECT_TRUE(has(out[1], "ORIN-209") && has(out[1], "failed: the servo is an orin, the run programs pavo servos"))
+    EXPECT_TRUE(has(out[1], "ORIN-209") &&
+                has(out[1], "failed: the servo is an orin, the run programs pavo servos"))
         << out[1];
     EXPECT_TRUE(has(out[2], "  A3  ") && has(out[2], "failed verify: ") &&
                 has(out[2], "Servo Neutral: wrote 5, reads 0"))
@@ -201,17 +205,28 @@ TEST(ChangesTest, ProgramEachWritesVerifiesAndReportsEveryServoOfAScript) {
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[0], "time,name,production_date,firmware,family,result,changes");
     EXPECT_TRUE(has(rows[1], ",A1,2021/3/5,V1A0103,pavo,\"ok, verified\",Servo Neutral: 0 -> 5")) << rows[1];
-    EXPECT_TRUE(has(rows[2], ",ORIN-209,") && has(rows[2], ",orin,\"failed: the servo is an orin")) << rows[2];
+    EXPECT_TRUE(has(rows[2], ",ORIN-209,") && has(rows[2], ",orin,\"failed: the servo is an orin"))
+        << rows[2];
+
+    // A report that cannot be written ends the command before any servo is touched.
+    const std::string trace = folder.file("t.txt");
+    const CliRun noReport = runSimulated(
+        "pavo", {"--trace", trace, "program-each", "--set", "neutral=5", "--report", folder.file("")});
+    EXPECT_EQ(noReport.code, 1);
+    EXPECT_EQ(noReport.out, "");
+    EXPECT_FALSE(wroteBlock(trace));
 
     // --count ends the run after that many servos.
-    const CliRun one = runSimulated("pavo,plugins=pavo", {"program-each", "--set", "neutral=5", "--count", "1"});
+    const CliRun one =
+        runSimulated("pavo,plugins=pavo", {"program-each", "--set", "neutral=5", "--count", "1"});
     EXPECT_EQ(one.code, 0) << one.err;
     EXPECT_EQ(linesOf(one.out).size(), 1u);
 }
 
 TEST(ChangesTest, ProgramEachTakesAFileOrASealedConfigForItsServos) {
     ScratchFolder folder;
-    const std::string svo = folder.file("set.svo"), raw = folder.file("raw.bin"), svc = folder.file("set.svc");
+    const std::string svo = folder.file("set.svo"), raw = folder.file("raw.bin"),
+                      svc = folder.file("set.svc");
     ASSERT_EQ(runSimulated("pavo", {"write", "--set", "damping=250"}).code, 0);
     ASSERT_EQ(runSimulated("pavo", {"save", "-o", svo}).code, 0);
     CliRun r = runSimulated("none,plugins=pavo/quill", {"program-each", "--from", svo, "--wait-max", "10"});
@@ -233,13 +248,13 @@ TEST(ChangesTest, ProgramEachTakesAFileOrASealedConfigForItsServos) {
     EXPECT_TRUE(has(out[1], "failed: the sealed config is for MG-90  -")) << out[1];
     EXPECT_EQ(r.code, 1);
 
-    for (const auto& args : std::vector<std::vector<std::string>>{
-             {"program-each"},
-             {"program-each", "--from", svo, "--sealed", svc},
-             {"program-each", "--sealed", svc, "--set", "neutral=1"},
-             {"program-each", "--set", "neutral=1", "--count", "0"},
-             {"program-each", "--set", "neutral=1", "--family", "dragon"},
-             {"program-each", "--set", "neutral=1", "stray"}})
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{"program-each"},
+                                               {"program-each", "--from", svo, "--sealed", svc},
+                                               {"program-each", "--sealed", svc, "--set", "neutral=1"},
+                                               {"program-each", "--set", "neutral=1", "--count", "0"},
+                                               {"program-each", "--set", "neutral=1", "--family", "dragon"},
+                                               {"program-each", "--set", "neutral=1", "stray"}})
         EXPECT_EQ(runSimulated("pavo", args).code, 2) << args.back();
     EXPECT_EQ(runSimulated("pavo", {"program-each", "--sealed", svo}).code, 1);  // no sealed config
 }
@@ -256,7 +271,8 @@ TEST(ChangesTest, CtrlCDuringAWriteEndsTheRunAfterThatServo) {
         };
         ctx.simulation()->card().insertServo(interrupting);
     });
-    const CliRun r = runSimulated("pavo,plugins=pavo", {"program-each", "--set", "neutral=5", "--wait-max", "10"});
+    const CliRun r =
+        runSimulated("pavo,plugins=pavo", {"program-each", "--set", "neutral=5", "--wait-max", "10"});
     EXPECT_EQ(r.code, 0) << r.out << r.err;
     const auto out = linesOf(r.out);
     ASSERT_EQ(out.size(), 1u) << r.out;

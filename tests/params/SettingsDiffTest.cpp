@@ -49,8 +49,9 @@ TEST(SettingsDiffTest, SettingsShowCaptionsAndValuesWithTheirUnits) {
     const auto q = settingsOfBlock(ServoFamily::Quill, quill.data(), quill.size(), true);
     EXPECT_EQ(valueOf(q, "temperature_limit"), "OTP=80 C");
     EXPECT_EQ(valueOf(q, "current_limit"), "OCP=7.5 A");
-    EXPECT_EQ(valueOf(settingsOfBlock(ServoFamily::Quill, quill.data(), quill.size(), false), "current_limit"),
-              "(absent)");
+    EXPECT_EQ(
+        valueOf(settingsOfBlock(ServoFamily::Quill, quill.data(), quill.size(), false), "current_limit"),
+        "(absent)");
 
     // An Orin hides the SANWA boxes and the level list: they are no settings of its own.
     const Block orin = defaults(ServoFamily::Orin, 22);
@@ -115,7 +116,8 @@ TEST(SettingsDiffTest, ASettingOnOneSideOnlyCountsAsChanged) {
 }
 
 // What a write sent, as the Write flow records it.
-ParameterFlows::WriteRecord recordOf(ServoFamily family, const Block& before, Block patched, std::size_t length) {
+ParameterFlows::WriteRecord recordOf(ServoFamily family, const Block& before, Block patched,
+                                     std::size_t length) {
     ParameterFlows::WriteRecord r;
     r.before = before;
     if (family == ServoFamily::Orin) {
@@ -164,7 +166,8 @@ TEST(SettingsDiffTest, AWriteIsComparedOnTheBytesItSent) {
     EXPECT_TRUE(odd.settings.empty());
     EXPECT_EQ(odd.differingBytes, std::vector<int>{30});
     // A short read-back counts as different from the first missing byte on.
-    EXPECT_FALSE(compareWritten(ServoFamily::Pavo, pavoWrite, Block(pavo.begin(), pavo.begin() + 50), false).ok());
+    EXPECT_FALSE(
+        compareWritten(ServoFamily::Pavo, pavoWrite, Block(pavo.begin(), pavo.begin() + 50), false).ok());
 }
 
 }  // namespace

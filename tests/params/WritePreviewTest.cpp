@@ -47,7 +47,8 @@ TEST_F(WritePreviewTest, APreviewSendsNothingAndRecordsWhatTheWriteThenSends) {
         const auto preview = program->parameters.lastWrite();
         // The PWM power, and on a Pavo the level 3 time its time rule moves by one step.
         std::vector<std::string> lines;
-        for (const auto& c : changesOfWrite(program->state.CurrentFamily, preview, false)) lines.push_back(changeLine(c));
+        for (const auto& c : changesOfWrite(program->state.CurrentFamily, preview, false))
+            lines.push_back(changeLine(c));
         std::vector<std::string> expected = {"PWM Power: 78.4 % -> 58.8 %"};
         if (std::string(setup) == "pavo") expected.push_back("Level 3 time: 10.5 S -> 10.4 S");
         EXPECT_EQ(lines, expected);
@@ -65,7 +66,8 @@ TEST_F(WritePreviewTest, AServoThatIgnoresWritesFailsTheCheckWithTheSettingNamed
     program->editor.vgtrckbrNeutral.setValue(7);
     ASSERT_TRUE(program->parameters.WriteParameters().ok());  // the servo acknowledged it
     clearWire();
-    const WriteCheck check = verifyWrite(program->context, ServoFamily::Pavo, program->parameters.lastWrite(), false);
+    const WriteCheck check =
+        verifyWrite(program->context, ServoFamily::Pavo, program->parameters.lastWrite(), false);
     // One block read, as the write's own first step reads it: two chunks at address 0.
     ASSERT_EQ(wire().size(), 2u);
     EXPECT_EQ(hexPrefix(wire()[0], 5), "04 CD 00 00 3B");
@@ -76,7 +78,8 @@ TEST_F(WritePreviewTest, AServoThatIgnoresWritesFailsTheCheckWithTheSettingNamed
 
     // A read-back that fails is a failed check, not a pass.
     card().addFault({sim::Fault::Kind::NoReply, card().exchangeCount() + 1});
-    const WriteCheck unread = verifyWrite(program->context, ServoFamily::Pavo, program->parameters.lastWrite(), false);
+    const WriteCheck unread =
+        verifyWrite(program->context, ServoFamily::Pavo, program->parameters.lastWrite(), false);
     EXPECT_FALSE(unread.readBack);
     EXPECT_FALSE(unread.ok());
 }

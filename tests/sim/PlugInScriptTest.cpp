@@ -19,7 +19,8 @@ sim::SimSetup parsed(const std::string& text) {
 }
 
 TEST(PlugInScriptTest, TheSettingNamesEachServoOrIsRefusedWithItsKey) {
-    const sim::SimSetup s = parsed("none,plugins=pavo:name=A1/orin/quill:writes=ignored:name=Q*2,hold=500,gap=20");
+    const sim::SimSetup s =
+        parsed("none,plugins=pavo:name=A1/orin/quill:writes=ignored:name=Q*2,hold=500,gap=20");
     ASSERT_EQ(s.plugIns.size(), 3u);
     EXPECT_EQ(s.plugIns[0].family, ServoFamily::Pavo);
     EXPECT_EQ(s.plugIns[0].name, "A1");
@@ -30,9 +31,10 @@ TEST(PlugInScriptTest, TheSettingNamesEachServoOrIsRefusedWithItsKey) {
     EXPECT_EQ(s.gapMs, 20);
     EXPECT_TRUE(parsed("pavo,writes=ignored").ignoresWrites);
 
-    for (const char* bad : {"none,plugins=", "none,plugins=dragon", "none,plugins=none", "none,plugins=pavo:colour=red",
-                            "none,plugins=pavo:name=NINECHARS", "none,plugins=pavo//orin", "pavo,hold=0",
-                            "pavo,gap=soon", "pavo,writes=sometimes"}) {
+    for (const char* bad :
+         {"none,plugins=", "none,plugins=dragon", "none,plugins=none", "none,plugins=pavo:colour=red",
+          "none,plugins=pavo:name=NINECHARS", "none,plugins=pavo//orin", "pavo,hold=0", "pavo,gap=soon",
+          "pavo,writes=sometimes"}) {
         sim::SimSetup s2;
         std::string error;
         EXPECT_FALSE(sim::parseSimSetup(bad, s2, error)) << bad;
@@ -44,7 +46,9 @@ TEST(PlugInScriptTest, TheSettingNamesEachServoOrIsRefusedWithItsKey) {
 TEST(PlugInScriptTest, ServosComeAndGoOnTheScriptsClock) {
     VirtualClock clock;
     sim::Simulation simulation(clock, parsed("pavo,plugins=orin/rune:name=R9,hold=1000,gap=200"));
-    auto family = [&simulation] { return simulation.servo() ? simulation.servo()->family() : ServoFamily::None; };
+    auto family = [&simulation] {
+        return simulation.servo() ? simulation.servo()->family() : ServoFamily::None;
+    };
     EXPECT_EQ(family(), ServoFamily::Pavo);  // the setup's own servo first
     clock.runFor(999);
     EXPECT_EQ(family(), ServoFamily::Pavo);

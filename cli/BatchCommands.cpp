@@ -15,6 +15,7 @@
 #include "files/ParameterFile.h"
 #include "files/SealedConfig.h"
 #include "params/EditorJson.h"
+#include "params/SettingsDiff.h"
 #include "params/Families.h"
 #include "params/ParamCodecs.h"
 
@@ -51,6 +52,13 @@ std::string jsonText(std::string_view v) {
     return out + "\"";
 }
 
+// The size of some family's parameter file (22 or 95 bytes)?
+bool isParameterFileSize(std::size_t size) {
+    for (ServoFamily f : {ServoFamily::Orin, ServoFamily::Pavo, ServoFamily::Quill, ServoFamily::Rune})
+        if (familyFacts(f)->fileSize == size) return true;
+    return false;
+}
+
 // A parameter file (22 or 95 bytes) or a sealed configuration (anything else up to 1024 bytes).
 bool loadFileSide(Context& ctx, Side& side) {
     std::string error;
@@ -66,7 +74,7 @@ bool loadFileSide(Context& ctx, Side& side) {
         case InputRead::Ok:
             break;
     }
-    if (file.size() == 22 || file.size() == kParamBlockSize) {
+    if (isParameterFileSize(file.size())) {
         side.kind = Side::Kind::ParameterFile;
         side.bytes = std::move(file);
         return true;
@@ -496,8 +504,8 @@ const std::vector<Command>& batchCommands() {
          "different, 2 trouble)",
          diff},
         {"program-each",
-         "(--from FILE.svo | --sealed FILE.svc | --set KEY=VALUE...) [--family F] [--count N]\n"
-         "               [--report FILE.csv] [--no-verify] [--wait-max S]",
+         "(--from FILE.svo | --sealed FILE.svc | --set KEY=VALUE...) [--family F] [--count N] "
+         "[--report FILE.csv] [--no-verify] [--wait-max S]",
          "programs one servo after another: waits for it, checks, writes and verifies it, prints a line, "
          "waits until it is taken out",
          programEach},

@@ -101,14 +101,24 @@ bool loadFileSide(Context& ctx, Side& side) {
 }
 
 // Open's checks of a parameter file for the family: its size and the Quill mark.
+bool fileFits(const std::vector<std::uint8_t>& file, const FamilyFacts& facts) {
+    if (file.size() != facts.fileSize) return false;
+    if (facts.fileMark == FamilyFacts::FileMark::None) return true;
+    const bool marked = file[kQuillMarkAt] == kQuillMark[0] && file[kQuillMarkAt + 1] == kQuillMark[1];
+    return marked == (facts.fileMark == FamilyFacts::FileMark::Mark);
+}
+
+// The families with an editor whose Open takes the file.
+std::vector<ServoFamily> familiesOfFile(const std::vector<std::uint8_t>& file) {
+    std::vector<ServoFamily> out;
+    for (ServoFamily f : {ServoFamily::Orin, ServoFamily::Pavo, ServoFamily::Quill, ServoFamily::Rune})
+        if (fileFits(file, *familyFacts(f))) out.push_back(f);
+    return out;
+}
+
 bool fitsFamily(Context& ctx, const Side& side, const FamilyFacts& facts) {
     if (side.kind != Side::Kind::ParameterFile) return true;
-    bool ok = side.bytes.size() == facts.fileSize;
-    if (ok && facts.fileMark != FamilyFacts::FileMark::None) {
-        const bool marked =
-            side.bytes[kQuillMarkAt] == kQuillMark[0] && side.bytes[kQuillMarkAt + 1] == kQuillMark[1];
-        ok = marked == (facts.fileMark == FamilyFacts::FileMark::Mark);
-    }
+    const bool ok = fileFits(side.bytes, facts);
     if (!ok)
         ctx.err << side.given << " is no parameter file of " << withArticle(familyName(facts.family))
                 << " servo\n";
@@ -277,7 +287,8 @@ struct Batch {
     std::optional<std::string> sealedPath;                   // --sealed
     std::string sealedFor;
     std::vector<std::pair<std::string, std::string>> sets;
-    std::optional<ServoFamily> family;  // --family, else the first servo's
+    std::vector<ServoFamily> fileFamilies;  // the families whose Open takes the --from file
+    std::optional<ServoFamily> family;      // --family, else the first fitting servo's
     bool verify = true;
 };
 
@@ -303,6 +314,11 @@ void programOne(Context& ctx, Batch& batch, ServoRow& row) {
             if (it->rfind("Error", 0) == 0 || it->rfind("Incorrect", 0) == 0) return *it;
         return fallback;
     };
+    const auto& fits = batch.fileFamilies;
+    if (batch.parameterFile && std::find(fits.begin(), fits.end(), family) == fits.end()) {
+        row.result = "failed: the parameter file is for no " + std::string(familyName(family)) + " servo";
+        return;
+    }
     if (!batch.family) batch.family = family;
     if (family != *batch.family) {
         row.result = "failed: the servo is " + withArticle(familyName(family)) + ", the run programs " +
@@ -391,6 +407,18 @@ int programEach(Context& ctx) {
         std::vector<std::uint8_t> file;
         if (!readWholeInput(*from, kParamBlockSize, file, error)) {
             ctx.err << error << "\n";
+            return kFailed;
+        }
+        batch.fileFamilies = familiesOfFile(file);
+        if (batch.fileFamilies.empty()) {
+            ctx.err << *from << " holds " << file.size() << " bytes: no parameter file of any servo\n";
+            return kFailed;
+        }
+        if (batch.fileFamilies.size() == 1 && !batch.family) batch.family = batch.fileFamilies[0];
+        if (batch.family && std::find(batch.fileFamilies.begin(), batch.fileFamilies.end(), *batch.family) ==
+                                batch.fileFamilies.end()) {
+            ctx.err << *from << " is no parameter file of " << withArticle(familyName(*batch.family))
+                    << " servo\n";
             return kFailed;
         }
         batch.parameterFile = std::move(file);

@@ -227,13 +227,21 @@ TEST(ChangesTest, ProgramEachTakesAFileOrASealedConfigForItsServos) {
     ScratchFolder folder;
     const std::string svo = folder.file("set.svo"), raw = folder.file("raw.bin"),
                       svc = folder.file("set.svc");
-    ASSERT_EQ(runSimulated("pavo", {"write", "--set", "damping=250"}).code, 0);
     ASSERT_EQ(runSimulated("pavo", {"save", "-o", svo}).code, 0);
-    CliRun r = runSimulated("none,plugins=pavo/quill", {"program-each", "--from", svo, "--wait-max", "10"});
+    Bytes file = readBytes(svo);
+    file[10] = 0, file[11] = 250;  // damping of the set the editor shows
+    writeBytes(svo, file);
+    // A Quill first does not make the run one of Quills: the Pavo file is for no Quill.
+    CliRun r = runSimulated("none,plugins=quill/pavo", {"program-each", "--from", svo, "--wait-max", "10"});
     auto out = linesOf(r.out);
     ASSERT_EQ(out.size(), 2u) << r.out << r.err;
-    EXPECT_TRUE(has(out[0], "ok, verified")) << out[0];
-    EXPECT_TRUE(has(out[1], "failed: the servo is a quill")) << out[1];
+    EXPECT_TRUE(has(out[0], "QUILL-Q3") && has(out[0], "failed: the parameter file is for no quill servo"))
+        << out[0];
+    EXPECT_TRUE(has(out[1], "PAVO-S1") && has(out[1], "ok, verified  Damping Factor: 300 -> 250")) << out[1];
+    // A file no family's Open takes, or one not of the --family, is refused before any servo.
+    writeBytes(folder.file("odd.svo"), Bytes(50, 1));
+    EXPECT_EQ(runSimulated("pavo", {"program-each", "--from", folder.file("odd.svo")}).code, 1);
+    EXPECT_EQ(runSimulated("pavo", {"program-each", "--from", svo, "--family", "orin"}).code, 1);
 
     ASSERT_EQ(runSimulated("pavo", {"read", "-o", raw}).code, 0);
     Bytes block = readBytes(raw);

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <ctime>
+#include <memory>
 #include <optional>
 
 #include "cli/Cli.h"
@@ -37,6 +38,7 @@ struct Side {
     enum class Kind { Servo, ParameterFile, Sealed } kind = Kind::ParameterFile;
     std::vector<std::uint8_t> bytes;  // the block; for a sealed file its N bytes
     std::string sealedFor;            // the servo name a sealed file is for
+    std::vector<std::uint8_t> file;   // a sealed file as it was read
 };
 
 std::string jsonText(std::string_view v) {
@@ -96,6 +98,7 @@ bool loadFileSide(Context& ctx, Side& side) {
         return false;
     }
     side.kind = Side::Kind::Sealed;
+    side.file = std::move(file);
     side.bytes.assign(content.bytes.begin(), content.bytes.begin() + content.count);
     return true;
 }
@@ -284,7 +287,8 @@ struct ServoRow {
 
 struct Batch {
     std::optional<std::vector<std::uint8_t>> parameterFile;  // --from
-    std::optional<std::string> sealedPath;                   // --sealed
+    // --sealed: read once, handed to each high-level write as a private copy (a pipe reads once).
+    std::unique_ptr<PrivateCopy> sealed;
     std::string sealedFor;
     std::vector<std::pair<std::string, std::string>> sets;
     std::vector<ServoFamily> fileFamilies;  // the families whose Open takes the --from file
@@ -296,24 +300,6 @@ struct Batch {
 void programOne(Context& ctx, Batch& batch, ServoRow& row) {
     Programmer& p = ctx.programmer();
     const ServoFamily family = p.state.CurrentFamily;
-    // The log lines of this servo give the reason of a failure.
-    struct LogCapture {
-        MessageLog& log;
-        std::vector<std::string> lines;
-        decltype(MessageLog::onLogMessage) previous = log.onLogMessage;
-        explicit LogCapture(MessageLog& l) : log(l) {
-            log.onLogMessage = [this](std::string_view line) { lines.emplace_back(line); };
-        }
-        ~LogCapture() { log.onLogMessage = previous; }
-        LogCapture(const LogCapture&) = delete;
-        LogCapture& operator=(const LogCapture&) = delete;
-    } capture(p.log);
-    const std::vector<std::string>& logged = capture.lines;
-    auto failure = [&logged](const std::string& fallback) {
-        for (auto it = logged.rbegin(); it != logged.rend(); ++it)
-            if (it->rfind("Error", 0) == 0 || it->rfind("Incorrect", 0) == 0) return *it;
-        return fallback;
-    };
     const auto& fits = batch.fileFamilies;
     if (batch.parameterFile && std::find(fits.begin(), fits.end(), family) == fits.end()) {
         row.result = "failed: the parameter file is for no " + std::string(familyName(family)) + " servo";
@@ -325,7 +311,7 @@ void programOne(Context& ctx, Batch& batch, ServoRow& row) {
                      std::string(familyName(*batch.family)) + " servos";
         return;
     }
-    if (batch.sealedPath && !equalIgnoringCase(p.state.ServoName, batch.sealedFor)) {
+    if (batch.sealed && !equalIgnoringCase(p.state.ServoName, batch.sealedFor)) {
         row.result = "failed: the sealed config is for " + batch.sealedFor;
         return;
     }
@@ -333,7 +319,7 @@ void programOne(Context& ctx, Batch& batch, ServoRow& row) {
         const Outcome opened =
             p.parameterFile.openContent(batch.parameterFile->data(), batch.parameterFile->size());
         if (!opened.ok()) {
-            row.result = "failed: " + failure("the parameter file does not fit this servo");
+            row.result = "failed: " + (opened.message.empty() ? "the file does not fit this servo" : opened.message);
             return;
         }
     }
@@ -345,8 +331,8 @@ void programOne(Context& ctx, Batch& batch, ServoRow& row) {
         }
     }
     ctx.waitUntilReady();
-    if (batch.sealedPath) {
-        ctx.ports().openFiles = {*batch.sealedPath};
+    if (batch.sealed) {
+        ctx.ports().openFiles = {batch.sealed->path()};
         ctx.ports().shift = true;
     }
     const WriteResult written = writeServo(ctx, false, batch.verify);
@@ -354,8 +340,7 @@ void programOne(Context& ctx, Batch& batch, ServoRow& row) {
     ctx.ports().openFiles.clear();
     row.changes = changesInOneLine(written.changes);
     if (!written.outcome.ok())
-        row.result =
-            "failed: " + failure(written.outcome.message.empty() ? "not written" : written.outcome.message);
+        row.result = "failed: " + (written.outcome.message.empty() ? "not written" : written.outcome.message);
     else if (written.checked && !written.check.ok())
         row.result = "failed verify: " + checkFailure(written.check);
     else
@@ -430,7 +415,11 @@ int programEach(Context& ctx) {
             ctx.err << *sealed << " is a parameter file, not a sealed config: give it with --from\n";
             return kFailed;
         }
-        batch.sealedPath = *sealed;
+        batch.sealed = std::make_unique<PrivateCopy>();
+        if (!batch.sealed->make(side.file, error)) {
+            ctx.err << error << "\n";
+            return kFailed;
+        }
         batch.sealedFor = side.sealedFor;
     }
     // The report is replaced whole after each servo, so it is never left half-written.

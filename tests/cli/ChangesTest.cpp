@@ -216,6 +216,14 @@ TEST(ChangesTest, ProgramEachWritesVerifiesAndReportsEveryServoOfAScript) {
     EXPECT_EQ(noReport.out, "");
     EXPECT_FALSE(wroteBlock(trace));
 
+    // An edit the servo's editor refuses fails that servo; nothing is written to it.
+    const CliRun refused = runSimulated(
+        "pavo", {"--trace", trace, "program-each", "--set", "warp=9", "--count", "1", "--wait-max", "5"});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_TRUE(has(refused.out, "failed: unknown setting 'warp' for a pavo servo  -")) << refused.out;
+    EXPECT_FALSE(wroteBlock(trace));
+    EXPECT_EQ(runSimulated("none,card=unplugged", {"program-each", "--set", "neutral=1"}).code, 1);
+
     // --count ends the run after that many servos.
     const CliRun one =
         runSimulated("pavo,plugins=pavo", {"program-each", "--set", "neutral=5", "--count", "1"});

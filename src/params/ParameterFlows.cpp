@@ -126,7 +126,9 @@ Outcome ParameterFlows::normalWrite() {
     std::array<std::uint8_t, kParamBlockSize> current{};
     if (!readCurrentBlock(family.block, current.data())) return Outcome::failed(text::kError04);
     if (beforeWrite && !previewOnly_) beforeWrite(current.data(), family.block.length);
-    auto& block = ctx_.state.ParamBlock;
+    // A preview leaves ParamBlock as it was: a later Save still writes what it holds.
+    std::array<std::uint8_t, kParamBlockSize> previewBlock = ctx_.state.ParamBlock;
+    auto& block = previewOnly_ ? previewBlock : ctx_.state.ParamBlock;
     std::copy(current.begin(), current.begin() + family.block.length, block.begin());
     std::uint16_t length = family.written;
     if (family.encode) {  // a Vexo's block goes back as it was read
@@ -146,7 +148,6 @@ Outcome ParameterFlows::normalWrite() {
 Outcome ParameterFlows::highLevelWrite() {
     ctx_.log.LogMessage(text::kHighLevelMode);
     const FamilyFacts& family = *familyFacts(ctx_.state.CurrentFamily);
-    auto& block = ctx_.state.ParamBlock;
     // The file may carry fewer bytes than the family writes: start from the servo's current
     // block, so that no stale bytes of an earlier file or edit are sent.
     std::array<std::uint8_t, kParamBlockSize> current{};
@@ -160,6 +161,8 @@ Outcome ParameterFlows::highLevelWrite() {
         return Outcome::failed({});
     }
     if (beforeWrite && !previewOnly_) beforeWrite(current.data(), family.block.length);
+    std::array<std::uint8_t, kParamBlockSize> previewBlock{};
+    auto& block = previewOnly_ ? previewBlock : ctx_.state.ParamBlock;
     block = loaded;
     // As the normal write for a Quill: the first 24 bytes, 28 with the temperature and current limits.
     std::uint16_t length = family.highLevelWritten;

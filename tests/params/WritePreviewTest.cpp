@@ -40,10 +40,14 @@ TEST_F(WritePreviewTest, APreviewSendsNothingAndRecordsWhatTheWriteThenSends) {
         else
             program->editor.vgtrckbrPWM.setValue(150);
         const auto before = servo().memory();
+        program->state.ParamBlock.fill(0x5A);
         ASSERT_TRUE(program->parameters.PreviewWrite().ok());
         EXPECT_FALSE(wroteAnything());
         EXPECT_EQ(backups, 0);
         EXPECT_EQ(servo().memory(), before);
+        // A later Save still writes what ParamBlock held.
+        EXPECT_EQ(program->state.ParamBlock[0], 0x5A);
+        EXPECT_EQ(program->state.ParamBlock[94], 0x5A);
         const auto preview = program->parameters.lastWrite();
         // The PWM power, and on a Pavo the level 3 time its time rule moves by one step.
         std::vector<std::string> lines;

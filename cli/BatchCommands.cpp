@@ -517,8 +517,8 @@ int programEach(Context& ctx) {
 const std::vector<Command>& batchCommands() {
     static const std::vector<Command> commands = {
         {"diff", "A B [--family F] [--json] [--quill-limits]",
-         "the settings that differ between parameter files, sealed configs or 'servo' (exit 0 same, 1 "
-         "different, 2 trouble)",
+         "prints the settings that differ between parameter files, sealed configs or 'servo' (the servo in "
+         "the card); exit 0 the same, 1 different, 2 trouble",
          diff},
         {"program-each",
          "(--from FILE.svo | --sealed FILE.svc | --set KEY=VALUE...) [--family F] [--count N] "

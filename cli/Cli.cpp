@@ -41,6 +41,8 @@ bool CliUserPorts::confirmFirmwareModel(const std::string& text) {
     return answerYes;
 }
 
+std::function<void(Context&)> onContextMade;
+
 int exitCodeFor(const Outcome& outcome) { return outcome.ok() ? kDone : kFailed; }
 
 Context::Context(const Options& opts, std::ostream& o, std::ostream& e)
@@ -142,7 +144,7 @@ bool Context::waitForFamily() {
 
 std::vector<const std::vector<Command>*> commandGroups() {
     return {&linkCommands(),   &paramCommands(),  &fileCommands(), &firmwareCommands(),
-            &testerCommands(), &backupCommands(), &logCommands()};
+            &testerCommands(), &backupCommands(), &batchCommands(), &logCommands()};
 }
 
 namespace {
@@ -270,6 +272,7 @@ int runCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
     }
     try {
         Context ctx(options, out, err);
+        if (onContextMade) onContextMade(ctx);
         const int code = command->run(ctx);
         // An output that could not be written fails a command that did its work.
         int outputs = ctx.finish();

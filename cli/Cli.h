@@ -119,6 +119,7 @@ const std::vector<Command>& fileCommands();
 const std::vector<Command>& firmwareCommands();  // update-servo, update-adapter, seal-servo-fw, seal-adapter-fw  // open, save, write --from, apply, unseal, seal-config
 const std::vector<Command>& testerCommands();  // tester (the signal generator)
 const std::vector<Command>& backupCommands();  // backups
+const std::vector<Command>& batchCommands();   // diff, program-each
 const std::vector<Command>& logCommands();     // log (the log file)
 // Every command, in the order the help lists them.
 std::vector<const std::vector<Command>*> commandGroups();
@@ -128,6 +129,9 @@ bool dumpSimulatedFlash(sim::Simulation& simulation, const std::string& dir, std
 
 // The exit code for how a flow ended: 0 when it did what it was asked, 1 otherwise.
 int exitCodeFor(const Outcome& outcome);
+
+// Tests: run with every Context as soon as it is made (scripting the simulated servos).
+extern std::function<void(Context&)> onContextMade;
 
 // Parses the command line; returns kDone, or kUsage with a message in `error`.
 int parseOptions(int argc, char** argv, Options& out, std::string& error);

@@ -8,6 +8,7 @@
 #include "cli/CliFiles.h"
 #include "cli/FileReports.h"
 #include "cli/TerminalText.h"
+#include "cli/WriteReport.h"
 #include "files/ParameterFile.h"
 #include "params/EditorJson.h"
 #include "params/EditorView.h"
@@ -84,11 +85,15 @@ int read(Context& ctx) {
 }
 
 // write [--from FILE.svo]: the Read flow (or the Open flow with FILE), the edits as a user makes
-// them, then the normal write.
+// them, then the normal write (--dry-run: only what it would change; --verify: read back).
 int write(Context& ctx) {
     Args a;
     std::string error;
-    if (!parseArgs(ctx, {}, {"--from", "--set"}, a)) return kUsage;
+    if (!parseArgs(ctx, {"--dry-run", "--verify"}, {"--from", "--set"}, a)) return kUsage;
+    if (a.has("--dry-run") && a.has("--verify")) {
+        ctx.err << "--verify checks a write: --dry-run writes nothing\n";
+        return kUsage;
+    }
     if (!a.positional.empty()) {
         ctx.err << "write takes --from FILE and --set KEY=VALUE only\n";
         return kUsage;
@@ -108,7 +113,10 @@ int write(Context& ctx) {
         }
     }
     ctx.waitUntilReady();
-    return exitCodeFor(p.parameters.WriteParameters());
+    const bool preview = a.has("--dry-run");
+    const WriteResult result = writeServo(ctx, preview, a.has("--verify"));
+    printWriteReport(ctx, result, preview);
+    return writeExitCode(result);
 }
 
 // defaults [--force]: the Default button's flow. The window disables that button once a servo's
@@ -258,8 +266,10 @@ const std::vector<Command>& paramCommands() {
          "reads the servo's parameters and prints them as the window shows them (--json: as JSON); -o keeps "
          "the raw block",
          read},
-        {"write", "[--from FILE.svo] [--set KEY=VALUE]...",
-         "reads the servo (or opens FILE), applies the edits as a user would, writes them back", write},
+        {"write", "[--from FILE.svo] [--set KEY=VALUE]... [--dry-run | --verify]",
+         "reads the servo (or opens FILE), applies the edits as a user would, writes them back and lists "
+         "what changed; --dry-run only lists it, --verify reads the block back",
+         write},
         {"defaults", "[--force]",
          "asks the servo for its factory settings; refused where the window's Default button is disabled "
          "(a servo's parameters shown) unless --force",

@@ -177,12 +177,12 @@ std::optional<Report> FamilyServo::write(const Report& request) {
         std::uint8_t sum = 0;
         for (int i = 0; i < 21; ++i) sum = static_cast<std::uint8_t>(sum + request[6 + i]);
         if (sum != request[27]) return makeAnswer(0, 0);
-        std::memcpy(memory_.data(), &request[6], 21);
+        if (!ignoresWrites_) std::memcpy(memory_.data(), &request[6], 21);
         ++writes_;
         return makeAnswer();
     }
     if (address + length > memory_.size()) return makeAnswer(0, 0);
-    std::memcpy(&memory_[address], &request[5], length);
+    if (!ignoresWrites_) std::memcpy(&memory_[address], &request[5], length);
     ++writes_;
     return makeAnswer();
 }
@@ -225,7 +225,9 @@ std::shared_ptr<FamilyServo> makeServo(const SimSetup& setup) {
     if (setup.quillLimits)
         id.version = (id.version & 0x0FFFFu) | (static_cast<std::uint32_t>(*setup.quillLimits) << 20) |
                      (id.version & 0x0F0000u);
-    return std::make_shared<FamilyServo>(setup.family, id);
+    auto servo = std::make_shared<FamilyServo>(setup.family, id);
+    servo->setIgnoresWrites(setup.ignoresWrites);
+    return servo;
 }
 
 }  // namespace servoprog::sim

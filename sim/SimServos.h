@@ -49,6 +49,9 @@ public:
     int defaultsRequests() const { return defaultsRequests_; }
     // Answer byte of the defaults request (0xAA: done).
     void setDefaultsAnswer(std::uint8_t b) { defaultsAnswer_ = b; }
+    // A servo that acknowledges every write and keeps its memory as it was (a worn or
+    // write-protected part): what a verifying write must catch.
+    void setIgnoresWrites(bool on) { ignoresWrites_ = on; }
 
     // The servo's boot loader (firmware updates): commands 0x80..0x83 go to it, if any.
     void attachBootLoader(std::shared_ptr<SimServo> boot) { boot_ = std::move(boot); }
@@ -68,6 +71,7 @@ private:
     std::array<std::uint8_t, 95> memory_{};
     std::array<std::uint8_t, 95> defaults_{};
     std::uint8_t defaultsAnswer_ = 0xAA;
+    bool ignoresWrites_ = false;
     int writes_ = 0;
     int defaultsRequests_ = 0;
     std::shared_ptr<SimServo> boot_;

@@ -46,6 +46,22 @@ bool parseFault(const std::string& s, Fault& f) {
     return parseNumber(n, f.atExchange) && f.atExchange >= 1;
 }
 
+// FAMILY[:name=NAME][:writes=ignored], e.g. pavo:name=MG-90 or quill:writes=ignored
+bool parsePlugIn(const std::string& s, PlugIn& p) {
+    const auto parts = split(s, ':');
+    if (parts.empty() || !parseFamily(parts[0], p.family) || p.family == ServoFamily::None) return false;
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+        const std::string& option = parts[i];
+        if (option.rfind("name=", 0) == 0 && option.size() <= 5 + 8)
+            p.name = option.substr(5);
+        else if (option == "writes=ignored")
+            p.ignoresWrites = true;
+        else
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string simSetupHelp() {
@@ -53,6 +69,7 @@ std::string simSetupHelp() {
            "keys: adapter=stm32|vrq|plain  product=TEXT  name=TEXT  date=YYYY-MM-DD\n"
            "      version=HEX6  limits=HEX1 (quill)  latency=MS  status=N\n"
            "      bootver=TEXT  bootid=HEX4  fault=KIND@N[+]  recordfault=N  card=plugged|unplugged|boot\n"
+           "      writes=ignored  plugins=FAMILY[:name=NAME][:writes=ignored]/...  hold=MS  gap=MS\n"
            "fault KIND: noreply|refused|errorcode|wrongbyte|unplug";
 }
 
@@ -129,6 +146,23 @@ bool parseSimSetup(const std::string& text, SimSetup& out, std::string& error) {
                 return bad("plugged, unplugged or boot");
             s.cardPlugged = value == "plugged";
             s.cardInBootLoader = value == "boot";  // stuck in its boot loader (forced update)
+        } else if (key == "writes") {
+            if (value != "ignored" && value != "kept") return bad("ignored or kept");
+            s.ignoresWrites = value == "ignored";
+        } else if (key == "plugins") {
+            s.plugIns.clear();
+            if (value.empty()) return bad("a list FAMILY[:name=NAME][:writes=ignored]/... of servos");
+            for (const std::string& item : split(value, '/')) {
+                PlugIn p;
+                if (!parsePlugIn(item, p))
+                    return bad("a list FAMILY[:name=NAME][:writes=ignored]/... of servos");
+                s.plugIns.push_back(p);
+            }
+        } else if (key == "hold" || key == "gap") {
+            int ms = 0;
+            if (!parseNumber(value, ms) || ms < 1 || ms > 3600000)
+                return bad("a number of milliseconds from 1");
+            (key == "hold" ? s.holdMs : s.gapMs) = ms;
         } else {
             error = "unknown simulator setting '" + key + "'";
             return false;

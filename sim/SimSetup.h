@@ -15,6 +15,13 @@
 
 namespace servoprog::sim {
 
+// One servo of a plug-in script: put into the slot, left there for a while, taken out.
+struct PlugIn {
+    ServoFamily family = ServoFamily::Pavo;
+    std::optional<std::string> name;  // else the setup's name, else the family's
+    bool ignoresWrites = false;
+};
+
 struct SimSetup {
     ServoFamily family = ServoFamily::Pavo;  // the servo in the card (None: empty slot)
     CardKind adapter = CardKind::Stm32;
@@ -31,6 +38,12 @@ struct SimSetup {
     std::optional<int> recordFault;           // boot loader: answer record N wrongly
     bool cardPlugged = true;                  // the card is on the bus at start
     bool cardInBootLoader = false;            // card=boot: its boot loader is on the bus instead
+    bool ignoresWrites = false;  // writes=ignored: the servo acknowledges writes, keeps its memory
+    // plugins=...: servos put into the slot one after the other, after the setup's own servo
+    // (if any). Each stays holdMs in the slot; the slot stays empty gapMs between two.
+    std::vector<PlugIn> plugIns;
+    int holdMs = 3000;
+    int gapMs = 1000;
 };
 
 // Parses SETUP into `out`. Returns false with a message naming the bad part.

@@ -21,6 +21,30 @@ Simulation::Simulation(Clock& clock, const SimSetup& setup)
     insertServo(makeServo(setup));
     if (setup.cardPlugged) plugCard();
     if (setup.cardInBootLoader) plugCardBootLoader();
+    if (!setup.plugIns.empty()) {
+        plugInTimer_ = clock.createTimer();
+        plugInTimer_->setHandler([this] { plugInStep(); });
+        plugInTimer_->setInterval(servo_ ? setup.holdMs : setup.gapMs);
+        plugInTimer_->setEnabled(true);
+    }
+}
+
+void Simulation::plugInStep() {
+    if (servo_) {
+        removeServo();
+        if (plugInsDone_ >= static_cast<int>(setup_.plugIns.size()))
+            plugInTimer_->setEnabled(false);
+        else
+            plugInTimer_->setInterval(setup_.gapMs);
+        return;
+    }
+    const PlugIn& next = setup_.plugIns[static_cast<std::size_t>(plugInsDone_++)];
+    SimSetup one = setup_;
+    one.family = next.family;
+    if (next.name) one.name = next.name;
+    one.ignoresWrites = next.ignoresWrites;
+    insertServo(makeServo(one));
+    plugInTimer_->setInterval(setup_.holdMs);
 }
 
 Simulation::~Simulation() {

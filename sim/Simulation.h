@@ -38,6 +38,8 @@ public:
     // Puts a servo of this setting's kind (or the given one) into the slot / takes it out.
     void insertServo(std::shared_ptr<FamilyServo> servo);
     void removeServo();
+    // The servos of the plug-in script (plugins=...) put into the slot so far.
+    int plugInsDone() const { return plugInsDone_; }
 
     // The card in its boot loader (on the bus after 0xB1, or from the start with card=boot).
     SimCardBootLoader& cardBootLoader() { return *cardBoot_; }
@@ -55,6 +57,10 @@ private:
     std::shared_ptr<SimCard> card_;
     std::shared_ptr<FamilyServo> servo_;
     std::shared_ptr<SimCardBootLoader> cardBoot_;
+    // The plug-in script: takes the servo out after hold, puts the next one in after gap.
+    void plugInStep();
+    std::unique_ptr<Timer> plugInTimer_;
+    int plugInsDone_ = 0;
 };
 
 }  // namespace servoprog::sim

@@ -95,6 +95,13 @@ Outcome ParameterFlows::WriteParameters() {
     return ctx_.user.shiftHeld() ? highLevelWrite() : normalWrite();
 }
 
+Outcome ParameterFlows::PreviewWrite() {
+    previewOnly_ = true;
+    const Outcome outcome = WriteParameters();
+    previewOnly_ = false;
+    return outcome;
+}
+
 bool ParameterFlows::readCurrentBlock(const BlockPlace& place, std::uint8_t* block) {
     if (ctx_.channel.ReadBlock(card::kReadMemory, place.address, block, place.length)) return true;
     fail(text::kError04);
@@ -119,8 +126,10 @@ Outcome ParameterFlows::normalWrite() {
     const FamilyFacts& family = *familyFacts(ctx_.state.CurrentFamily);
     std::array<std::uint8_t, kParamBlockSize> current{};
     if (!readCurrentBlock(family.block, current.data())) return Outcome::failed(text::kError04);
-    if (beforeWrite) beforeWrite(current.data(), family.block.length);
-    auto& block = ctx_.state.ParamBlock;
+    if (beforeWrite && !previewOnly_) beforeWrite(current.data(), family.block.length);
+    // A preview leaves ParamBlock as it was: a later Save still writes what it holds.
+    std::array<std::uint8_t, kParamBlockSize> previewBlock = ctx_.state.ParamBlock;
+    auto& block = previewOnly_ ? previewBlock : ctx_.state.ParamBlock;
     std::copy(current.begin(), current.begin() + family.block.length, block.begin());
     std::uint16_t length = family.written;
     if (family.encode) {  // a Vexo's block goes back as it was read
@@ -129,6 +138,10 @@ Outcome ParameterFlows::normalWrite() {
         if (family.writesOrinFrame) BuildOrinWriteFrame(block.data(), block.size());
     }
     const BlockPlace to = writePlace(family, length);
+    lastWrite_ = {{current.begin(), current.begin() + family.block.length},
+                  {block.begin(), block.begin() + to.length},
+                  to};
+    if (previewOnly_) return Outcome::done();
     return writeOutcome(ctx_.channel.WriteBlock(card::kWriteMemory, to.address, block.data(), to.length),
                         text::kError06);
 }
@@ -136,7 +149,6 @@ Outcome ParameterFlows::normalWrite() {
 Outcome ParameterFlows::highLevelWrite() {
     ctx_.log.LogMessage(text::kHighLevelMode);
     const FamilyFacts& family = *familyFacts(ctx_.state.CurrentFamily);
-    auto& block = ctx_.state.ParamBlock;
     // The file may carry fewer bytes than the family writes: start from the servo's current
     // block, so that no stale bytes of an earlier file or edit are sent.
     std::array<std::uint8_t, kParamBlockSize> current{};
@@ -149,13 +161,19 @@ Outcome ParameterFlows::highLevelWrite() {
         ctx_.link.SignalResult(false);
         return Outcome::failed({});
     }
-    if (beforeWrite) beforeWrite(current.data(), family.block.length);
+    if (beforeWrite && !previewOnly_) beforeWrite(current.data(), family.block.length);
+    std::array<std::uint8_t, kParamBlockSize> previewBlock{};
+    auto& block = previewOnly_ ? previewBlock : ctx_.state.ParamBlock;
     block = loaded;
     // As the normal write for a Quill: the first 24 bytes, 28 with the temperature and current limits.
     std::uint16_t length = family.highLevelWritten;
     if (family.writtenWithLimits && editor_.cxSpinEditTemp.enabled()) length = family.writtenWithLimits;
     if (family.writesOrinFrame) BuildOrinWriteFrame(block.data(), block.size());
     const BlockPlace to = writePlace(family, length);
+    lastWrite_ = {{current.begin(), current.begin() + family.block.length},
+                  {block.begin(), block.begin() + to.length},
+                  to};
+    if (previewOnly_) return Outcome::done();
     const Outcome outcome =
         writeOutcome(ctx_.channel.WriteBlock(card::kWriteMemory, to.address, block.data(), to.length),
                      text::kError507);

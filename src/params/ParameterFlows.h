@@ -37,6 +37,20 @@ public:
     Outcome WriteParameters();
     // "Default" (vgcrnrbtnCornerButton9Click): ask the servo for its factory settings.
     Outcome RestoreDefaults();
+    // A write up to the point where it would send the block, without sending it: the servo's
+    // block is read and patched as WriteParameters would (with Shift, the sealed file's bytes
+    // as the high-level write would), lastWrite() says what would go, and nothing is written,
+    // kept as a backup or signalled.
+    Outcome PreviewWrite();
+
+    // The last write or preview: the servo's block as it was read before the write, the bytes
+    // sent (for an Orin the 23-byte frame) and where they went.
+    struct WriteRecord {
+        std::vector<std::uint8_t> before;
+        std::vector<std::uint8_t> sent;
+        BlockPlace to;
+    };
+    const WriteRecord& lastWrite() const { return lastWrite_; }
 
     // Lets the user choose a sealed configuration file, checks it and fills `destination`
     // (ParamBlock); logs its own errors. Set by the front end once files are available.
@@ -63,6 +77,8 @@ private:
     Editor& editor_;
     ServoIdentification& identification_;
     std::vector<std::uint8_t> lastRead_;
+    WriteRecord lastWrite_;
+    bool previewOnly_ = false;
 };
 
 namespace text {

@@ -20,7 +20,8 @@ void servoUpdate(const std::filesystem::path& dir) {
     const auto data = firmwareBody(65536);
     const std::string image = (dir / "bench.sfw").string();
     writeServoImage(image, data);
-    tour::TourSession s("pavo,adapter=stm32,latency=" + std::to_string(latencyMs), (dir / "backups").string());
+    tour::TourSession s("pavo,adapter=stm32,latency=" + std::to_string(latencyMs),
+                        (dir / "backups").string());
     if (!tour::waitUntil([&] { return s.servoSettled(); })) {
         std::printf("RESULT|servo update through the window|<= 1.05|no servo|NO\n");
         return;
@@ -31,7 +32,8 @@ void servoUpdate(const std::filesystem::path& dir) {
     s.program().window.vgcrnrbtnCornerButton5.click();  // "UPF"
     const double ms = msSince(t0);
     const bool ok = s.simulation().servoFlash() == data;
-    reportUpdate("servo update through the window", ok, ms, s.simulation().card().exchangeCount() - before, 5.0);
+    reportUpdate("servo update through the window", ok, ms, s.simulation().card().exchangeCount() - before,
+                 5.0);
 }
 
 void cardUpdate(const std::filesystem::path& dir) {
@@ -47,7 +49,8 @@ void cardUpdate(const std::filesystem::path& dir) {
     const double ms = msSince(t0);
     const auto& flash = s.simulation().cardFlash();
     const bool ok = std::equal(data.begin(), data.end(), flash.begin());
-    reportUpdate("card update through the window", ok, ms, s.simulation().cardBootLoader().exchangeCount(), 1000.0);
+    reportUpdate("card update through the window", ok, ms, s.simulation().cardBootLoader().exchangeCount(),
+                 1000.0);
 }
 
 }  // namespace

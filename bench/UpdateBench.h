@@ -15,7 +15,7 @@
 
 namespace servoprog::bench {
 
-inline double latencyMs = 1.0;  // per simulated exchange
+inline double latencyMs = 1.0;   // per simulated exchange
 inline double sleepRatio = 1.0;  // what a 1 ms sleep really takes on this machine, in ms
 
 // Firmware bytes that look like nothing in particular.
@@ -62,7 +62,9 @@ inline bool writeCardImage(const std::string& path, const std::vector<std::uint8
     return sealAdapterImage(aes, keys, pages, data, file, error) && writeWholeFile(path, file);
 }
 
-inline std::vector<std::uint8_t> cardBody() { return firmwareBody(kCardImageMax / 16 * 16 - kCardHeaderArea); }
+inline std::vector<std::uint8_t> cardBody() {
+    return firmwareBody(kCardImageMax / 16 * 16 - kCardHeaderArea);
+}
 
 inline double msSince(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();

@@ -16,9 +16,9 @@
 #include "files/ParameterFile.h"
 #include "files/SealedConfig.h"
 #include "params/EditorJson.h"
-#include "params/SettingsDiff.h"
 #include "params/Families.h"
 #include "params/ParamCodecs.h"
+#include "params/SettingsDiff.h"
 
 namespace servoprog::cli {
 
@@ -319,7 +319,8 @@ void programOne(Context& ctx, Batch& batch, ServoRow& row) {
         const Outcome opened =
             p.parameterFile.openContent(batch.parameterFile->data(), batch.parameterFile->size());
         if (!opened.ok()) {
-            row.result = "failed: " + (opened.message.empty() ? "the file does not fit this servo" : opened.message);
+            row.result =
+                "failed: " + (opened.message.empty() ? "the file does not fit this servo" : opened.message);
             return;
         }
     }
@@ -468,8 +469,8 @@ int programEach(Context& ctx) {
         ++done;
         if (row.result.rfind("ok", 0) != 0) ++failed;
         auto shown = [](const std::string& v) { return v.empty() ? std::string("-") : v; };
-        ctx.out << row.time << "  " << shown(row.name) << "  " << shown(row.date) << "  " << shown(row.firmware)
-                << "  " << row.result << "  " << shown(row.changes) << "\n";
+        ctx.out << row.time << "  " << shown(row.name) << "  " << shown(row.date) << "  "
+                << shown(row.firmware) << "  " << row.result << "  " << shown(row.changes) << "\n";
         ctx.out.flush();
         if (reportPath) {
             for (const std::string* field :

@@ -33,17 +33,21 @@ void CliUserPorts::debugTrace(const std::string& line) {
     if (verbose) err_ << "debug: " << line << "\n";
 }
 
-void CliUserPorts::openDocument(const std::string& address) { err_ << "see " << address << "\n"; }
+void CliUserPorts::openDocument(const std::string& address) {
+    err_ << "see " << address << "\n";
+}
 
 bool CliUserPorts::confirmFirmwareModel(const std::string& text) {
-    err_ << text << "\n" << (answerYes ? "Answered Yes (--yes)." : "Answered No (give --yes to update).")
-         << "\n";
+    err_ << text << "\n"
+         << (answerYes ? "Answered Yes (--yes)." : "Answered No (give --yes to update).") << "\n";
     return answerYes;
 }
 
 std::function<void(Context&)> onContextMade;
 
-int exitCodeFor(const Outcome& outcome) { return outcome.ok() ? kDone : kFailed; }
+int exitCodeFor(const Outcome& outcome) {
+    return outcome.ok() ? kDone : kFailed;
+}
 
 Context::Context(const Options& opts, std::ostream& o, std::ostream& e)
     : options(opts), out(o), err(e), ports_(e) {
@@ -143,7 +147,7 @@ bool Context::waitForFamily() {
 }
 
 std::vector<const std::vector<Command>*> commandGroups() {
-    return {&linkCommands(),   &paramCommands(),  &fileCommands(), &firmwareCommands(),
+    return {&linkCommands(),   &paramCommands(),  &fileCommands(),  &firmwareCommands(),
             &testerCommands(), &backupCommands(), &batchCommands(), &logCommands()};
 }
 
@@ -153,7 +157,8 @@ void printHelp(std::ostream& out) {
     out << "usage: servoprog-cli [--simulate SETUP [--virtual-time] [--sim-dump DIR]] [--trace FILE]\n"
            "                     [--keys FILE] [--verbose] COMMAND [ARGS]\n\ncommands:\n";
     for (const auto* group : commandGroups())
-        for (const auto& c : *group) out << "  " << c.name << " " << c.usage << "\n      " << c.summary << "\n";
+        for (const auto& c : *group)
+            out << "  " << c.name << " " << c.usage << "\n      " << c.summary << "\n";
     out << "\n--simulate " << sim::simSetupHelp() << "\n"
         << "'servoprog-cli COMMAND --help' shows one command.\n"
         << "exit codes: 0 done, 1 the operation failed, 2 wrong usage\n";
@@ -201,7 +206,8 @@ int parseOptions(int argc, char** argv, Options& o, std::string& error) {
             continue;
         }
         switch (takeCommonOption(argc, argv, i, common, error)) {
-            case OptionTaken::Error: return kUsage;
+            case OptionTaken::Error:
+                return kUsage;
             case OptionTaken::Yes:
                 if (common.simulate) {
                     sim::SimSetup s;
@@ -211,7 +217,8 @@ int parseOptions(int argc, char** argv, Options& o, std::string& error) {
                 if (common.traceFile) o.traceFile = common.traceFile;
                 if (common.keysFile) o.keysFile = common.keysFile;
                 continue;
-            case OptionTaken::No: break;
+            case OptionTaken::No:
+                break;
         }
         if (a == "--sim-dump") {
             std::string v;

@@ -27,7 +27,7 @@ enum ExitCode { kDone = 0, kFailed = 1, kUsage = 2 };
 // Answers the program's questions from the command line: file names given as arguments, the
 // Shift key as a command implies it, the firmware-model question from --yes.
 class CliUserPorts : public UserPorts {
-public:
+  public:
     explicit CliUserPorts(std::ostream& err) : err_(err) {}
     std::vector<std::string> openFiles;  // taken in order by the open dialog
     std::vector<std::string> saveFiles;  // taken in order by the save dialog
@@ -45,7 +45,7 @@ public:
     void repaintNow() override {}
     bool confirmFirmwareModel(const std::string& text) override;
 
-private:
+  private:
     std::ostream& err_;
 };
 
@@ -54,7 +54,7 @@ struct Options {
     std::optional<std::string> traceFile;
     std::optional<std::string> keysFile;
     std::optional<std::string> simDump;  // --sim-dump DIR: the simulated flash images, written at exit
-    bool virtualTime = false;  // simulated runs without waiting (tests)
+    bool virtualTime = false;            // simulated runs without waiting (tests)
     bool verbose = false;
     std::string command;
     std::vector<std::string> args;  // after the command
@@ -62,7 +62,7 @@ struct Options {
 
 // Everything a command runs against.
 class Context {
-public:
+  public:
     Context(const Options& options, std::ostream& out, std::ostream& err);
     ~Context();
 
@@ -93,7 +93,7 @@ public:
     // kDone, or kFailed with a message on err when one of these outputs could not be written.
     int finish();
 
-private:
+  private:
     std::unique_ptr<LoopClock> clock_;
     std::unique_ptr<sim::Simulation> simulation_;
     std::unique_ptr<HidController> realHid_;
@@ -116,7 +116,9 @@ struct Command {
 const std::vector<Command>& linkCommands();
 const std::vector<Command>& paramCommands();
 const std::vector<Command>& fileCommands();
-const std::vector<Command>& firmwareCommands();  // update-servo, update-adapter, seal-servo-fw, seal-adapter-fw  // open, save, write --from, apply, unseal, seal-config
+const std::vector<Command>&
+firmwareCommands();  // update-servo, update-adapter, seal-servo-fw, seal-adapter-fw  // open, save, write
+                     // --from, apply, unseal, seal-config
 const std::vector<Command>& testerCommands();  // tester (the signal generator)
 const std::vector<Command>& backupCommands();  // backups
 const std::vector<Command>& batchCommands();   // diff, program-each

@@ -15,9 +15,9 @@ class Context;
 struct Args {
     std::vector<std::string> positional;
     std::set<std::string> flags;
-    std::map<std::string, std::string> values;                   // each option's last value
-    std::vector<std::pair<std::string, std::string>> inOrder;    // every option given, in order
-    std::vector<std::pair<std::string, std::string>> sets;       // --set KEY=VALUE, in order
+    std::map<std::string, std::string> values;                 // each option's last value
+    std::vector<std::pair<std::string, std::string>> inOrder;  // every option given, in order
+    std::vector<std::pair<std::string, std::string>> sets;     // --set KEY=VALUE, in order
 
     // The option's last value, or nullptr when it was not given.
     const std::string* value(const std::string& name) const;

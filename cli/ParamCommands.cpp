@@ -68,8 +68,7 @@ int read(Context& ctx) {
     ctx.echoLog();
     if (!readServo(ctx)) return kFailed;
     Programmer& p = ctx.programmer();
-    if (a.values.count("-o") &&
-        !writeFileReplacing(a.values["-o"], p.parameters.lastReadBlock(), error)) {
+    if (a.values.count("-o") && !writeFileReplacing(a.values["-o"], p.parameters.lastReadBlock(), error)) {
         ctx.err << error << "\n";
         return kFailed;
     }
@@ -134,7 +133,8 @@ int defaults(Context& ctx) {
         return kFailed;
     }
     Programmer& p = ctx.programmer();
-    ctx.clock().runUntil([&] { return p.state.ServoPresent && p.state.ServoWasPresent && !p.state.PollBusy; }, 1000);
+    ctx.clock().runUntil([&] { return p.state.ServoPresent && p.state.ServoWasPresent && !p.state.PollBusy; },
+                         1000);
     ctx.waitUntilReady();
     if (!p.window.vgcrnrbtnCornerButton9.enabled() && !a.flags.count("--force")) {
         ctx.err << "Not sent: the Default button is disabled once a servo's parameters are shown (this "
@@ -188,7 +188,8 @@ int loadBlockFile(Context& ctx, const Args& a, ServoFamily& family, std::vector<
 }
 
 // Puts the block into the editor the way the read flow does: date check, then the decoder.
-void decodeIntoEditor(Programmer& p, ServoFamily family, const std::vector<std::uint8_t>& block, bool quillLimits) {
+void decodeIntoEditor(Programmer& p, ServoFamily family, const std::vector<std::uint8_t>& block,
+                      bool quillLimits) {
     p.state.CurrentFamily = family;
     const FamilyFacts& facts = *familyFacts(family);
     p.editor.cxSpinEditTemp.setEnabled(quillLimits && facts.limitEditsByVersion);
@@ -217,7 +218,8 @@ int decode(Context& ctx) {
 int encode(Context& ctx) {
     Args a;
     std::string error;
-    if (!parseArgs(ctx, {"--quill-limits", "--frame"}, {"--family", "--base", "-o", "--set"}, a)) return kUsage;
+    if (!parseArgs(ctx, {"--quill-limits", "--frame"}, {"--family", "--base", "-o", "--set"}, a))
+        return kUsage;
     if (!a.positional.empty()) {
         ctx.err << "encode takes no positional arguments\n";
         return kUsage;
@@ -261,7 +263,8 @@ int encode(Context& ctx) {
 
 const std::vector<Command>& paramCommands() {
     static const std::vector<Command> commands = {
-        {"identify", "", "waits for a servo and prints its family, name, production date and version", identify},
+        {"identify", "", "waits for a servo and prints its family, name, production date and version",
+         identify},
         {"read", "[--json] [-o FILE]",
          "reads the servo's parameters and prints them as the window shows them (--json: as JSON); -o keeps "
          "the raw block",
@@ -274,8 +277,8 @@ const std::vector<Command>& paramCommands() {
          "asks the servo for its factory settings; refused where the window's Default button is disabled "
          "(a servo's parameters shown) unless --force",
          defaults},
-        {"decode", "--family F FILE [--quill-limits]", "prints the editor state after decoding a raw block file",
-         decode},
+        {"decode", "--family F FILE [--quill-limits]",
+         "prints the editor state after decoding a raw block file", decode},
         {"encode", "--family F --base FILE [--quill-limits] [--set KEY=VALUE]... [--frame] -o OUT",
          "decodes FILE, applies the edits, encodes over it and writes OUT", encode},
     };

@@ -5,8 +5,8 @@
 #include <set>
 
 #include "cli/Cli.h"
-#include "core/Text.h"
 #include "cli/CliArgs.h"
+#include "core/Text.h"
 #include "tester/SignalGenerator.h"
 
 namespace servoprog::cli {
@@ -15,7 +15,9 @@ namespace {
 
 constexpr double kSweepLimitMs = 120000;  // the longest slow return waited for
 
-std::string upper(std::string_view s) { return upperAscii(s); }
+std::string upper(std::string_view s) {
+    return upperAscii(s);
+}
 
 std::string modeNames() {
     std::string names;

@@ -9,7 +9,9 @@ namespace servoprog::sim {
 
 namespace {
 
-int be16(const Report& r, std::size_t at) { return readBe16(&r[at]); }
+int be16(const Report& r, std::size_t at) {
+    return readBe16(&r[at]);
+}
 }  // namespace
 
 SimCard::SimCard(Clock& clock, CardKind kind, std::string product)
@@ -23,9 +25,12 @@ SimCard::SimCard(Clock& clock, CardKind kind, std::string product)
 
 std::string SimCard::vendorFor(CardKind kind) {
     switch (kind) {
-        case CardKind::Stm32: return "STM32 Servo Program Card";
-        case CardKind::Vrq: return "VRQ Servo Tester Card";
-        case CardKind::Plain: return "Servo Program Card";
+        case CardKind::Stm32:
+            return "STM32 Servo Program Card";
+        case CardKind::Vrq:
+            return "VRQ Servo Tester Card";
+        case CardKind::Plain:
+            return "Servo Program Card";
     }
     return {};
 }
@@ -84,8 +89,11 @@ std::optional<Report> SimCard::answerTester(const Report& request) {
             break;
         case card::kStartSlowReturn:  // @3-5 settings, @6-7 upper, @8-9 present, @10-11 lower
             ++sweepStarts_;
-            sweep_ = SlowReturn{be16(request, 6), be16(request, 8), be16(request, 10),
-                                {request[3], request[4], request[5]}, clock_.nowMs()};
+            sweep_ = SlowReturn{be16(request, 6),
+                                be16(request, 8),
+                                be16(request, 10),
+                                {request[3], request[4], request[5]},
+                                clock_.nowMs()};
             sweeping_ = true;
             pulseWidth_ = sweep_.present;
             break;

@@ -19,7 +19,7 @@ namespace servoprog::sim {
 enum class CardKind { Stm32, Vrq, Plain };
 
 class SimCard : public SimDevice {
-public:
+  public:
     SimCard(Clock& clock, CardKind kind, std::string product);
 
     static std::string vendorFor(CardKind kind);
@@ -71,10 +71,10 @@ public:
     void removeServo() { servo_.reset(); }
     const std::shared_ptr<SimServo>& servo() const { return servo_; }
 
-protected:
+  protected:
     std::optional<Report> answer(const Report& request) override;
 
-private:
+  private:
     CardKind kind_;
     std::uint8_t status_[32]{};
     std::uint8_t statusAfterInit_ = 1;

@@ -6,14 +6,14 @@
 #include <memory>
 #include <vector>
 
-#include "ports/Hid.h"
 #include "ports/Clock.h"
+#include "ports/Hid.h"
 #include "sim/SimDevice.h"
 
 namespace servoprog::sim {
 
 class SimController : public HidController {
-public:
+  public:
     explicit SimController(Clock& clock) : clock_(clock) {}
 
     void setArrivalHandler(std::function<void(HidDevice&)> onArrival) override {
@@ -37,7 +37,7 @@ public:
     // Number of check-outs so far (tests).
     int checkOuts() const { return checkOuts_; }
 
-private:
+  private:
     Clock& clock_;
     std::function<void(HidDevice&)> onArrival_;
     std::function<void(HidDevice&)> onUnplug_;

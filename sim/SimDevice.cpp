@@ -63,11 +63,19 @@ bool SimDevice::write(const Report& report) {
     if (!reply) return true;
     if (fault) {
         switch (fault->kind) {
-            case Fault::Kind::NoReply: return true;
-            case Fault::Kind::Refused: (*reply)[1] = 0; break;
-            case Fault::Kind::ErrorCode: (*reply)[2] = fault->value; break;
-            case Fault::Kind::WrongByte: (*reply)[5] = static_cast<std::uint8_t>(~(*reply)[5]); break;
-            case Fault::Kind::Unplug: break;
+            case Fault::Kind::NoReply:
+                return true;
+            case Fault::Kind::Refused:
+                (*reply)[1] = 0;
+                break;
+            case Fault::Kind::ErrorCode:
+                (*reply)[2] = fault->value;
+                break;
+            case Fault::Kind::WrongByte:
+                (*reply)[5] = static_cast<std::uint8_t>(~(*reply)[5]);
+                break;
+            case Fault::Kind::Unplug:
+                break;
         }
     }
     pending_.push_back(*reply);

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "ports/Hid.h"
 #include "ports/Clock.h"
+#include "ports/Hid.h"
 
 namespace servoprog::sim {
 
@@ -25,9 +25,9 @@ struct Fault {
         Unplug,     // the device leaves the bus instead of answering
     };
     Kind kind = Kind::NoReply;
-    int atExchange = 1;     // first exchange it applies to
-    bool repeat = false;    // also every later exchange
-    std::uint8_t value = 5; // the error code of ErrorCode
+    int atExchange = 1;      // first exchange it applies to
+    bool repeat = false;     // also every later exchange
+    std::uint8_t value = 5;  // the error code of ErrorCode
 };
 
 bool parseFaultKind(const std::string& text, Fault::Kind& out);
@@ -36,7 +36,7 @@ std::string faultKindName(Fault::Kind kind);
 class SimController;
 
 class SimDevice : public HidDevice {
-public:
+  public:
     SimDevice(Clock& clock, std::uint16_t vendorId, std::uint16_t productId, std::string vendor,
               std::string product);
 
@@ -63,13 +63,13 @@ public:
     bool present() const { return present_; }
     bool checkedOut() const { return checkedOut_; }
 
-protected:
+  protected:
     // The device's answer to one request, or nullopt for none. Subclasses implement the
     // protocol; `reply` starts as 0x04 followed by zeros.
     virtual std::optional<Report> answer(const Report& request) = 0;
     Clock& clock_;
 
-private:
+  private:
     friend class SimController;
     std::uint16_t vendorId_, productId_;
     std::string vendor_, product_;

@@ -9,7 +9,7 @@
 namespace servoprog::sim {
 
 class SimServo {
-public:
+  public:
     virtual ~SimServo() = default;
     // The answer to one request that the card passes on to the servo (every command the card
     // does not handle itself), or nullopt when the servo stays silent.

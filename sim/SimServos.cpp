@@ -14,12 +14,18 @@ constexpr std::size_t kOrinBlock = 22;
 
 std::uint8_t identityByte(ServoFamily f) {
     switch (f) {
-        case ServoFamily::Pavo: return 0x03;
-        case ServoFamily::Quill: return 0x33;
-        case ServoFamily::Rune: return 0x04;
-        case ServoFamily::Vexo: return 0x02;
-        case ServoFamily::Orin: return 0xA5;
-        case ServoFamily::None: break;
+        case ServoFamily::Pavo:
+            return 0x03;
+        case ServoFamily::Quill:
+            return 0x33;
+        case ServoFamily::Rune:
+            return 0x04;
+        case ServoFamily::Vexo:
+            return 0x02;
+        case ServoFamily::Orin:
+            return 0xA5;
+        case ServoFamily::None:
+            break;
     }
     return 0;
 }
@@ -46,12 +52,25 @@ void fillPattern(std::array<std::uint8_t, 95>& b) {
 ServoIdentity defaultIdentity(ServoFamily family) {
     ServoIdentity id;
     switch (family) {
-        case ServoFamily::Pavo: id.name = "PAVO-S1"; break;
-        case ServoFamily::Quill: id.name = "QUILL-Q3"; id.version = 0x510103; break;
-        case ServoFamily::Rune: id.name = "RUNE-R4"; break;
-        case ServoFamily::Orin: id.name = "ORIN-209"; id.year = 2019; break;
-        case ServoFamily::Vexo: id.name = "VEXO-V2"; break;
-        case ServoFamily::None: break;
+        case ServoFamily::Pavo:
+            id.name = "PAVO-S1";
+            break;
+        case ServoFamily::Quill:
+            id.name = "QUILL-Q3";
+            id.version = 0x510103;
+            break;
+        case ServoFamily::Rune:
+            id.name = "RUNE-R4";
+            break;
+        case ServoFamily::Orin:
+            id.name = "ORIN-209";
+            id.year = 2019;
+            break;
+        case ServoFamily::Vexo:
+            id.name = "VEXO-V2";
+            break;
+        case ServoFamily::None:
+            break;
     }
     return id;
 }
@@ -64,14 +83,14 @@ std::array<std::uint8_t, 95> FamilyServo::defaultBlock(ServoFamily family, const
         case ServoFamily::Pavo:
             writeBe16(p + 0, 0x3BD0);  // standard pulse range 500..2500 us
             writeBe16(p + 2, 0x0BF6);
-            p[4] = p[5] = 100;  // travel
-            p[6] = 128;         // neutral centre
-            p[7] = 3;           // soft start level
+            p[4] = p[5] = 100;                                       // travel
+            p[6] = 128;                                              // neutral centre
+            p[7] = 3;                                                // soft start level
             for (int at : {8, 25, 27, 29}) writeBe16(p + at, 200);   // SysAmp, four sets
             for (int at : {10, 39, 41, 43}) writeBe16(p + at, 300);  // damping, four sets
             p[12] = 20;                                              // sensitivity
             p[15] = 180;
-            p[17] = p[18] = p[19] = 200;  // PWM power
+            p[17] = p[18] = p[19] = 200;                     // PWM power
             p[20] = 48, p[21] = 40, p[22] = 36, p[23] = 32;  // MinPower
             p[37] = 0x90;  // protection on, soft start on, release on signal loss
             p[38] = 0;
@@ -86,7 +105,7 @@ std::array<std::uint8_t, 95> FamilyServo::defaultBlock(ServoFamily family, const
             p[12] = 154, p[13] = 102, p[14] = 74;
             p[15] = 19, p[16] = 65, p[17] = 136;
             p[18] = 0, p[20] = 0x00;
-            writeLe16(p + 22, 0);  // neutral
+            writeLe16(p + 22, 0);    // neutral
             p[24] = 80, p[25] = 75;  // 80 C, 7.5 A
             putDate(p + 31, id);
             putName(p + 34, id.name);
@@ -107,7 +126,8 @@ std::array<std::uint8_t, 95> FamilyServo::defaultBlock(ServoFamily family, const
             putDate(p + 48, id);
             putName(p + 64, id.name);
             break;
-        case ServoFamily::None: break;
+        case ServoFamily::None:
+            break;
     }
     return b;
 }
@@ -194,9 +214,12 @@ std::optional<Report> FamilyServo::answer(const Report& request) {
         return makeAnswer(0, 0);
     }
     switch (command) {
-        case card::kIdentityProbe: return probe(request);
-        case card::kReadMemory: return read(request);
-        case card::kWriteMemory: return write(request);
+        case card::kIdentityProbe:
+            return probe(request);
+        case card::kReadMemory:
+            return read(request);
+        case card::kWriteMemory:
+            return write(request);
         case card::kFactoryDefaults: {
             ++defaultsRequests_;
             Report a = makeAnswer();
@@ -204,7 +227,8 @@ std::optional<Report> FamilyServo::answer(const Report& request) {
             if (defaultsAnswer_ == 0xAA) memory_ = defaults_;
             return a;
         }
-        default: return makeAnswer(0, 0);
+        default:
+            return makeAnswer(0, 0);
     }
 }
 

@@ -26,14 +26,14 @@ struct SimSetup;
 
 // What a servo says about itself; each family has its defaults.
 struct ServoIdentity {
-    std::string name;                 // at most 8 characters ('*' shows as a blank)
+    std::string name;  // at most 8 characters ('*' shows as a blank)
     int year = 2021, month = 3, day = 5;
-    std::uint32_t version = 0x1A0103;  // the three version bytes of the probe answer
+    std::uint32_t version = 0x1A0103;           // the three version bytes of the probe answer
     std::uint8_t orinMajor = 2, orinMinor = 9;  // Orin: firmware version in its identity block
 };
 
 class FamilyServo : public SimServo {
-public:
+  public:
     FamilyServo(ServoFamily family, const ServoIdentity& identity);
 
     std::optional<Report> answer(const Report& request) override;
@@ -60,7 +60,7 @@ public:
     // The standard family defaults with the identity written in.
     static std::array<std::uint8_t, 95> defaultBlock(ServoFamily family, const ServoIdentity& identity);
 
-private:
+  private:
     std::optional<Report> probe(const Report& request) const;
     std::optional<Report> read(const Report& request) const;
     std::optional<Report> write(const Report& request);

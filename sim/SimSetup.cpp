@@ -94,10 +94,14 @@ bool parseSimSetup(const std::string& text, SimSetup& out, std::string& error) {
             error = "simulator setting '" + kv + "' needs key=value";
             return false;
         } else if (key == "adapter") {
-            if (value == "stm32") s.adapter = CardKind::Stm32;
-            else if (value == "vrq") s.adapter = CardKind::Vrq;
-            else if (value == "plain") s.adapter = CardKind::Plain;
-            else return bad("stm32, vrq or plain");
+            if (value == "stm32")
+                s.adapter = CardKind::Stm32;
+            else if (value == "vrq")
+                s.adapter = CardKind::Vrq;
+            else if (value == "plain")
+                s.adapter = CardKind::Plain;
+            else
+                return bad("stm32, vrq or plain");
         } else if (key == "product") {
             s.product = value;
         } else if (key == "name") {
@@ -135,7 +139,8 @@ bool parseSimSetup(const std::string& text, SimSetup& out, std::string& error) {
             s.bootId = static_cast<std::uint16_t>(v);
         } else if (key == "fault") {
             Fault f;
-            if (!parseFault(value, f)) return bad("KIND@N or KIND@N+ (noreply, refused, errorcode, wrongbyte, unplug)");
+            if (!parseFault(value, f))
+                return bad("KIND@N or KIND@N+ (noreply, refused, errorcode, wrongbyte, unplug)");
             s.cardFaults.push_back(f);
         } else if (key == "recordfault") {
             int n = 0;

@@ -11,7 +11,7 @@
 namespace servoprog::sim {
 
 class SimUser : public UserPorts {
-public:
+  public:
     std::optional<std::string> openFile;  // the open dialog's answer; nullopt: cancelled
     std::optional<std::string> saveFile;  // the save dialog's answer; nullopt: cancelled
     bool shift = false;                   // the Shift key

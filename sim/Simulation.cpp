@@ -7,7 +7,8 @@ Simulation::Simulation(Clock& clock, const SimSetup& setup)
     card_->setStatus(setup.status);
     card_->setLatencyMs(setup.latencyMs);
     for (const auto& f : setup.cardFaults) card_->addFault(f);
-    cardBoot_ = std::make_shared<SimCardBootLoader>(clock, card_->vendorString(), "USB Servo Program Card Boot");
+    cardBoot_ =
+        std::make_shared<SimCardBootLoader>(clock, card_->vendorString(), "USB Servo Program Card Boot");
     cardBoot_->setLatencyMs(setup.latencyMs);
     card_->onBootSwitch = [this] {
         bus_.unplug(*card_);
@@ -76,6 +77,8 @@ void Simulation::insertServo(std::shared_ptr<FamilyServo> servo) {
         card_->removeServo();
 }
 
-void Simulation::removeServo() { insertServo(nullptr); }
+void Simulation::removeServo() {
+    insertServo(nullptr);
+}
 
 }  // namespace servoprog::sim

@@ -7,14 +7,14 @@
 #include "sim/SimCard.h"
 #include "sim/SimCardBootLoader.h"
 #include "sim/SimController.h"
-#include "sim/SimServos.h"
 #include "sim/SimServoBootLoader.h"
+#include "sim/SimServos.h"
 #include "sim/SimSetup.h"
 
 namespace servoprog::sim {
 
 class Simulation {
-public:
+  public:
     // The card's boot loader device appears this long after 0xB1; the card comes back this
     // long after its boot loader ended.
     static constexpr int kBootAppearMs = 1500;
@@ -51,7 +51,7 @@ public:
     std::vector<std::uint8_t> servoFlash();
     const std::vector<std::uint8_t>& cardFlash() const { return cardBoot_->flash(); }
 
-private:
+  private:
     SimSetup setup_;
     SimController bus_;
     std::shared_ptr<SimCard> card_;

@@ -64,8 +64,8 @@ class NumberSpinBox : public QDoubleSpinBox {
     int displayDecimals_ = 1;
     QString shownText_;
     double largeStep_ = 0;  // Page Up / Page Down; 0: ten increments
-    int heldStep_ = 0;  // +1 or -1 while an arrow is held down
-    QTimer repeat_;     // steps again while an arrow is held
+    int heldStep_ = 0;      // +1 or -1 while an arrow is held down
+    QTimer repeat_;         // steps again while an arrow is held
 };
 
 // A check box drawn in the dark theme: a rounded box with an amber tick.

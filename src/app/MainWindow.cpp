@@ -94,9 +94,12 @@ void TForm1::buildBanner(QWidget* background) {
     // Keys for the toolbar's everyday actions, told in the buttons' tooltips. A key does what a
     // click does, and nothing while the button is disabled.
     const char* keys[7] = {"Ctrl+R", "Ctrl+W", "Ctrl+O", "Ctrl+S", nullptr, nullptr, "Ctrl+Q"};
-    const char* tips[7] = {"Read the servo's parameters", "Write the parameters to the servo",
-                           "Open a parameter file", "Save the parameters to a file",
-                           "Update the servo's firmware", "Ask the servo for its factory settings",
+    const char* tips[7] = {"Read the servo's parameters",
+                           "Write the parameters to the servo",
+                           "Open a parameter file",
+                           "Save the parameters to a file",
+                           "Update the servo's firmware",
+                           "Ask the servo for its factory settings",
                            "Close the program"};
     for (int i = 0; i < 7; ++i) {
         auto* b = new QPushButton(vgscn1_);
@@ -122,7 +125,7 @@ void TForm1::buildBanner(QWidget* background) {
     vghdmHudMemo1_->setGeometry(6, 63, 935, 109);
     vghdmHudMemo1_->setFont(theme::logFont());
     vghdmHudMemo1_->setTabChangesFocus(true);  // Tab moves on; typing a keyword needs no tabs
-    vghdmHudMemo1_->setFocus();  // the window opens with the log ready for typing
+    vghdmHudMemo1_->setFocus();                // the window opens with the log ready for typing
 }
 
 void TForm1::buildPanel(QWidget* background) {

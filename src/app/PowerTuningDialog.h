@@ -32,7 +32,7 @@ class TForm3 : public QWidget {
 
     ModelBinding binding_;
     QWidget* scene_;
-    QPointF dragOffset_;    // where the scene was pressed, when the window system cannot move it
+    QPointF dragOffset_;  // where the scene was pressed, when the window system cannot move it
     bool dragging_ = false;
 };
 

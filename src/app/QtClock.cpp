@@ -79,7 +79,9 @@ double QtClock::nowMs() const {
     return static_cast<double>(elapsed_.nsecsElapsed()) / 1e6;
 }
 
-void QtClock::sleepMs(double ms) { preciseSleepMs(ms); }
+void QtClock::sleepMs(double ms) {
+    preciseSleepMs(ms);
+}
 
 std::unique_ptr<Timer> QtClock::createTimer() {
     return std::make_unique<QtTimer>();

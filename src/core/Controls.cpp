@@ -28,9 +28,9 @@ int Control::watch(std::function<void()> onAnyChange) {
 }
 
 void Control::unwatch(int id) {
-    watchers_.erase(std::remove_if(watchers_.begin(), watchers_.end(),
-                                   [id](const Watcher& w) { return w.id == id; }),
-                    watchers_.end());
+    watchers_.erase(
+        std::remove_if(watchers_.begin(), watchers_.end(), [id](const Watcher& w) { return w.id == id; }),
+        watchers_.end());
 }
 
 void Control::notifyViews() {
@@ -107,7 +107,9 @@ void TrackBar::store(int p) {
     if (onChange) onChange();
 }
 
-void TrackBar::setPosition(int p) { store(std::clamp(p, min_, std::max(min_, max_))); }
+void TrackBar::setPosition(int p) {
+    store(std::clamp(p, min_, std::max(min_, max_)));
+}
 
 void TrackBar::setRange(int min, int max) {
     if (min == min_ && max == max_) return;

@@ -15,7 +15,7 @@
 namespace servoprog {
 
 class Control {
-public:
+  public:
     explicit Control(std::string name) : name_(std::move(name)) {}
     virtual ~Control() = default;
     Control(const Control&) = delete;
@@ -33,10 +33,10 @@ public:
     int watch(std::function<void()> onAnyChange);
     void unwatch(int id);
 
-protected:
+  protected:
     void notifyViews();
 
-private:
+  private:
     std::string name_;
     bool enabled_ = true;
     bool visible_ = true;
@@ -49,25 +49,25 @@ private:
 };
 
 class Label : public Control {
-public:
+  public:
     using Control::Control;
     const std::string& text() const { return text_; }
     void setText(std::string text);
 
-private:
+  private:
     std::string text_;
 };
 
 // A push button. click() is the user's click: it does nothing while the button is disabled.
 class Button : public Control {
-public:
+  public:
     using Control::Control;
     const std::string& caption() const { return caption_; }
     void setCaption(std::string caption);
     std::function<void()> onClick;
     void click();
 
-private:
+  private:
     std::string caption_;
 };
 
@@ -75,7 +75,7 @@ private:
 // the user on an enabled box: onUserClick runs first (seeing the state before the click),
 // then the state flips (which fires onChange).
 class CheckBox : public Control {
-public:
+  public:
     using Control::Control;
     bool checked() const { return checked_; }
     void setChecked(bool on);
@@ -86,7 +86,7 @@ public:
     std::function<void()> onChange;
     std::function<void()> onUserClick;
 
-private:
+  private:
     bool checked_ = false;
     std::string caption_;
 };
@@ -94,7 +94,7 @@ private:
 // A slider of the drawn scene: holds a floating value that setValue rounds to the nearest
 // multiple of the step (halves to the even multiple) and then clamps into [min, max].
 class Slider : public Control {
-public:
+  public:
     Slider(std::string name, double min, double max, double step, double value);
     double value() const { return value_; }
     void setValue(double v);
@@ -107,7 +107,7 @@ public:
     void setMax(double max) { setRange(min_, max); }
     std::function<void()> onChange;
 
-private:
+  private:
     void store(double v);
     double min_, max_, step_, value_;
 };
@@ -115,7 +115,7 @@ private:
 // A whole-number track bar (the hidden holders and the visible track bars of page four):
 // setPosition clamps into [min, max].
 class TrackBar : public Control {
-public:
+  public:
     TrackBar(std::string name, int min, int max, int position);
     int position() const { return position_; }
     void setPosition(int p);
@@ -126,14 +126,14 @@ public:
     void setMax(int max) { setRange(min_, max); }
     std::function<void()> onChange;
 
-private:
+  private:
     void store(int p);
     int min_, max_, position_;
 };
 
 // A list of text entries with one selected entry (-1: none).
 class ListBox : public Control {
-public:
+  public:
     using Control::Control;
     const std::vector<std::string>& items() const { return items_; }
     void setItems(std::vector<std::string> items);  // selection becomes -1
@@ -148,7 +148,7 @@ public:
     void select(int index);
     std::function<void()> onChange;
 
-private:
+  private:
     std::vector<std::string> items_;
     int index_ = -1;
 };
@@ -157,7 +157,7 @@ private:
 // `increment` is what the arrows add; it does not round the value. `format` is how the
 // window shows it (for example "0.0 %" or "0 C").
 class NumberEdit : public Control {
-public:
+  public:
     NumberEdit(std::string name, double min, double max, double increment, double value,
                std::string format = "0.0");
     double value() const { return value_; }
@@ -169,14 +169,14 @@ public:
     void setRange(double min, double max);
     std::function<void()> onChange;
 
-private:
+  private:
     double min_, max_, increment_, value_;
     std::string format_;
 };
 
 // A one-line text box.
 class TextBox : public Control {
-public:
+  public:
     using Control::Control;
     const std::string& text() const { return text_; }
     void setText(std::string text);  // fires onChange when the text changes
@@ -184,14 +184,14 @@ public:
     void setReadOnly(bool on);
     std::function<void()> onChange;
 
-private:
+  private:
     std::string text_;
     bool readOnly_ = false;
 };
 
 // Position, size and visibility of a window.
 class WindowModel : public Control {
-public:
+  public:
     WindowModel(std::string name, int width, int height);
     int left() const { return left_; }
     int top() const { return top_; }
@@ -203,7 +203,7 @@ public:
     void show() { setVisible(true); }
     void hide() { setVisible(false); }
 
-private:
+  private:
     int left_ = 0, top_ = 0, width_, height_;
 };
 

@@ -60,7 +60,6 @@ std::string_view trim(std::string_view s) {
     return s.substr(first, s.find_last_not_of(kBlank) - first + 1);
 }
 
-
 // Reads exactly 2 × n hex digits into out; false (out untouched) otherwise.
 bool parseHex(std::string_view text, std::size_t n, std::uint8_t* out) {
     if (text.size() != 2 * n) return false;

@@ -13,7 +13,7 @@ namespace servoprog {
 
 // A picture with a position (the link icons).
 class Icon : public Control {
-public:
+  public:
     Icon(std::string name, int left, int top) : Control(std::move(name)), left_(left), top_(top) {}
     int left() const { return left_; }
     int top() const { return top_; }
@@ -29,13 +29,13 @@ public:
         if (enabled() && visible() && onClick) onClick();
     }
 
-private:
+  private:
     int left_, top_;
 };
 
 // A progress bar: shown while a firmware update runs, with the percentage done.
 class ProgressBar : public Control {
-public:
+  public:
     explicit ProgressBar(std::string name) : Control(std::move(name)) { setVisible(false); }
     int percent() const { return percent_; }
     void setPercent(int percent) {
@@ -44,13 +44,13 @@ public:
         notifyViews();
     }
 
-private:
+  private:
     int percent_ = 0;
 };
 
 // A page control whose tabs are hidden: which page shows.
 class PageControl : public Control {
-public:
+  public:
     using Control::Control;
     int activePage() const { return page_; }
     void setActivePage(int page) {
@@ -59,7 +59,7 @@ public:
         notifyViews();
     }
 
-private:
+  private:
     int page_ = 1;
 };
 
@@ -146,10 +146,10 @@ inline constexpr const char* kSaveFilter = "Servo config file(*.svo)|*.svo|Servo
 
 // Entries of the open dialog's filter list.
 namespace filter {
-inline constexpr int kParameterFile = 1;   // *.svo (open and save)
-inline constexpr int kServoFirmware = 2;   // *.sfw
-inline constexpr int kSealedConfig = 3;    // *.svc
-inline constexpr int kCardFirmware = 4;    // *.pcf
+inline constexpr int kParameterFile = 1;  // *.svo (open and save)
+inline constexpr int kServoFirmware = 2;  // *.sfw
+inline constexpr int kSealedConfig = 3;   // *.svc
+inline constexpr int kCardFirmware = 4;   // *.pcf
 }  // namespace filter
 
 }  // namespace servoprog

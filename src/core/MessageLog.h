@@ -10,7 +10,7 @@
 namespace servoprog {
 
 class MessageLog {
-public:
+  public:
     // What a view needs to know to follow a change cheaply.
     enum class Change { Appended, Reset };
 
@@ -44,7 +44,7 @@ public:
     // The log file's listener: every line given to LogMessage (progress lines too).
     std::function<void(std::string_view)> onRecord;
 
-private:
+  private:
     void changed(Change c) {
         if (onChange) onChange(c);
     }

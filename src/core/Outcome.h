@@ -31,7 +31,9 @@ struct Outcome {
 
 const char* outcomeKindName(Outcome::Kind kind);
 
-inline std::ostream& operator<<(std::ostream& out, Outcome::Kind kind) { return out << outcomeKindName(kind); }
+inline std::ostream& operator<<(std::ostream& out, Outcome::Kind kind) {
+    return out << outcomeKindName(kind);
+}
 inline std::ostream& operator<<(std::ostream& out, const Outcome& o) {
     out << o.kind;
     if (!o.message.empty()) out << " (" << o.message << ")";

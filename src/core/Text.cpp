@@ -11,14 +11,18 @@ int hexDigitValue(char c) {
     return -1;
 }
 
-char upperHexDigit(unsigned v) { return "0123456789ABCDEF"[v & 0x0F]; }
+char upperHexDigit(unsigned v) {
+    return "0123456789ABCDEF"[v & 0x0F];
+}
 
 void appendHexByte(std::string& text, std::uint8_t byte) {
     text += upperHexDigit(byte >> 4);
     text += upperHexDigit(byte);
 }
 
-char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char upperAscii(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 std::string upperAscii(std::string_view text) {
     std::string out(text);
@@ -27,8 +31,8 @@ std::string upperAscii(std::string_view text) {
 }
 
 bool equalIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return upperAscii(x) == upperAscii(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return upperAscii(x) == upperAscii(y); });
 }
 
 std::string withoutBlanks(std::string_view text) {

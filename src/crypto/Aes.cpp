@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "ports/UserPorts.h"
 #include "crypto/AesCore.h"
+#include "ports/UserPorts.h"
 
 namespace servoprog {
 
@@ -21,7 +21,6 @@ const char kKeyLenErrorText[] =
     "24"
     "\xEF\xBC\x8C"
     "32";
-
 
 }  // namespace
 

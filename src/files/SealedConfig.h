@@ -15,10 +15,10 @@
 #include "core/Keys.h"
 #include "core/MessageLog.h"
 #include "core/ProgramState.h"
-#include "ports/UserPorts.h"
-#include "files/SealedText.h"
 #include "crypto/Aes.h"
+#include "files/SealedText.h"
 #include "params/ParameterFlows.h"
+#include "ports/UserPorts.h"
 
 namespace servoprog {
 

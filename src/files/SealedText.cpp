@@ -13,7 +13,6 @@ namespace {
 constexpr std::string_view kHeaderWord = "SUCESS";
 constexpr int kVersion = 1;
 
-
 // A decimal integer: an optional sign and at least one digit, nothing else, within 32 bits.
 std::optional<long long> decimal(std::string_view s) {
     std::size_t i = 0;
@@ -30,7 +29,6 @@ std::optional<long long> decimal(std::string_view s) {
     if (v > 0x7FFFFFFFLL) return std::nullopt;
     return v;
 }
-
 
 // A hexadecimal number of at most 32 bits (leading zeros aside); its low 8 bits.
 std::optional<std::uint8_t> hexByte(std::string_view s) {

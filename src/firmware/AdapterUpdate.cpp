@@ -6,8 +6,8 @@
 
 #include "core/Bytes.h"
 #include "firmware/BootProtocol.h"
-#include "link/CardCommands.h"
 #include "firmware/FirmwareFiles.h"
+#include "link/CardCommands.h"
 
 namespace servoprog {
 

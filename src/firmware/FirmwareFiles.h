@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "core/Keys.h"
-#include "ports/UserPorts.h"
 #include "crypto/Aes.h"
 #include "firmware/FirmwareImage.h"
+#include "ports/UserPorts.h"
 
 namespace servoprog {
 

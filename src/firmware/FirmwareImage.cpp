@@ -9,7 +9,6 @@ namespace servoprog {
 
 namespace {
 
-
 bool isDataRecord(std::string_view line) {
     return line.find(':') != std::string_view::npos && line.size() >= 9 && line[7] == '0' && line[8] == '0';
 }

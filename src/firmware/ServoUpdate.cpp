@@ -16,10 +16,10 @@ namespace {
 constexpr int kVersionWaitMs = 5;
 constexpr int kDialogLeft = 170, kDialogTop = 200;  // TForm2 from the main window's corner
 
-
 }  // namespace
 
-ServoUpdate::ServoUpdate(FlowContext& ctx, TXAes& aes, const Keys& keys) : ctx_(ctx), aes_(aes), keys_(keys) {}
+ServoUpdate::ServoUpdate(FlowContext& ctx, TXAes& aes, const Keys& keys)
+    : ctx_(ctx), aes_(aes), keys_(keys) {}
 
 Outcome ServoUpdate::imgUPFClick() {
     Outcome outcome = run();
@@ -81,7 +81,7 @@ ServoUpdate::Step ServoUpdate::enterBootLoader() {
         return Outcome::failed(text::kBootVersionError);
     }
     ctx_.log.LogMessage(std::string(text::kBootVersionPrefix) +
-                    std::string(version.begin(), version.begin() + 4));
+                        std::string(version.begin(), version.begin() + 4));
     bootIdentity_ = {version[4], version[5]};
     if (version[3] == '2' && version[1] == '0') {
         ctx_.log.LogMessage(text::kBootTooOld);

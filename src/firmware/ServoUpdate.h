@@ -61,7 +61,7 @@ class ServoUpdate {
     Step sendErase(const std::array<std::uint8_t, 2>& erase);
     Step sendRecord(const HexRecord& record, int line);
     std::uint8_t sendMasked();  // 0x82 with the masked payload; the reply byte (0 on failure)
-    Outcome finish();  // step 16
+    Outcome finish();           // step 16
     // The failure exit after `message` (already logged): 0x83 unmasked, the failure line.
     Outcome failureExit(std::string message);
     void refuse();  // ExitServoBootLoader and the poll resumed

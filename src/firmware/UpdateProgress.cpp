@@ -26,6 +26,8 @@ void UpdateProgress::show(int percent) {
     }
 }
 
-void UpdateProgress::end() { ctx_.window.firmwareProgress.setVisible(false); }
+void UpdateProgress::end() {
+    ctx_.window.firmwareProgress.setVisible(false);
+}
 
 }  // namespace servoprog

@@ -8,7 +8,7 @@
 namespace servoprog {
 
 class UpdateProgress {
-public:
+  public:
     // Where the percentage line goes: both log lists (the servo's update) or the visible one
     // alone (the card's update).
     enum class Lines { Both, VisibleOnly };
@@ -19,7 +19,7 @@ public:
     void show(int percent);
     void end();  // the bar hidden
 
-private:
+  private:
     FlowContext& ctx_;
     Lines lines_;
     int shown_ = -1;

@@ -14,15 +14,15 @@
 #include "core/MainWindowModel.h"
 #include "core/MessageLog.h"
 #include "core/ProgramState.h"
-#include "ports/Hid.h"
-#include "link/ReportChannel.h"
 #include "link/DetectionPoll.h"
+#include "link/ReportChannel.h"
 #include "ports/Clock.h"
+#include "ports/Hid.h"
 
 namespace servoprog {
 
 class AdapterLink {
-public:
+  public:
     // `hid` is the device controller (jv1); the link starts and stops the detection `poll`.
     AdapterLink(ProgramState& state, ReportChannel& channel, HidController& hid, MessageLog& log,
                 MainWindowModel& window, Clock& clock, DetectionPoll& poll);
@@ -46,7 +46,7 @@ public:
     // Told after a card was attached (its handshake passed) or detached.
     std::function<void()> onCardChanged;
 
-private:
+  private:
     ProgramState& state_;
     ReportChannel& channel_;
     HidController& hid_;

@@ -7,16 +7,26 @@
 namespace servoprog {
 
 DetectionPoll::DetectionPoll(ProgramState& state, ReportChannel& channel, Clock& clock)
-    : state_(state), channel_(channel), clock_(clock), tmr1_(clock.createTimer()), tmr2_(clock.createTimer()) {
+    : state_(state),
+      channel_(channel),
+      clock_(clock),
+      tmr1_(clock.createTimer()),
+      tmr2_(clock.createTimer()) {
     tmr1_->setInterval(kIntervalMs);
     tmr1_->setHandler([this] { tmr1Timer(); });
     tmr2_->setInterval(kResumeMs);
     tmr2_->setHandler([this] { tmr2Timer(); });
 }
 
-void DetectionPoll::resume() { tmr1_->setEnabled(true); }
-void DetectionPoll::pause() { tmr1_->setEnabled(false); }
-void DetectionPoll::setSlowPace(bool slow) { tmr1_->setInterval(slow ? kSlowIntervalMs : kIntervalMs); }
+void DetectionPoll::resume() {
+    tmr1_->setEnabled(true);
+}
+void DetectionPoll::pause() {
+    tmr1_->setEnabled(false);
+}
+void DetectionPoll::setSlowPace(bool slow) {
+    tmr1_->setInterval(slow ? kSlowIntervalMs : kIntervalMs);
+}
 
 void DetectionPoll::pauseForTransfer() {
     tmr2_->setEnabled(true);

@@ -21,7 +21,7 @@ namespace servoprog {
 
 // What the poll reports, and what it asks of whoever knows the servo families.
 class ServoWatcher {
-public:
+  public:
     virtual ~ServoWatcher() = default;
     // An answer from a servo (@1 1, @2 0): the family it names (None for none). A family that
     // only the legacy probe finds counts when `afterLegacyProbe` (StandardProbeLast is clear).
@@ -36,10 +36,10 @@ public:
 };
 
 class DetectionPoll {
-public:
-    static constexpr int kIntervalMs = 150;        // the poll's period
-    static constexpr int kSlowIntervalMs = 1200;   // with a Quill, or with the tester card
-    static constexpr int kResumeMs = 300;          // tmr2: after a read or write
+  public:
+    static constexpr int kIntervalMs = 150;       // the poll's period
+    static constexpr int kSlowIntervalMs = 1200;  // with a Quill, or with the tester card
+    static constexpr int kResumeMs = 300;         // tmr2: after a read or write
     static constexpr std::uint8_t kStandardProbe = 4;
     static constexpr std::uint8_t kLegacyProbe = 254;
 
@@ -55,8 +55,8 @@ public:
     void tmr2Timer();
 
     // The poll's period and on/off state.
-    void resume();       // tmr1 on
-    void pause();        // tmr1 off
+    void resume();  // tmr1 on
+    void pause();   // tmr1 off
     bool running() const { return tmr1_->enabled(); }
     void setSlowPace(bool slow);  // 1200 ms or 150 ms
     int intervalMs() const { return tmr1_->interval(); }
@@ -78,7 +78,7 @@ public:
     const Timer& tmr1() const { return *tmr1_; }
     const Timer& tmr2() const { return *tmr2_; }
 
-private:
+  private:
     bool timingAllowsProbe();
     std::uint8_t chooseProbe();
     void evaluate(const Report& answer, bool afterLegacyProbe);

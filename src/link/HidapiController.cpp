@@ -97,8 +97,13 @@ std::string cannotOpenNotice(const std::string& path) {
 
 class HidapiDevice final : public HidDevice {
   public:
-    HidapiDevice(std::string path, std::uint16_t vid, std::uint16_t pid, std::string vendor, std::string product)
-        : path_(std::move(path)), vid_(vid), pid_(pid), vendor_(std::move(vendor)), product_(std::move(product)) {}
+    HidapiDevice(std::string path, std::uint16_t vid, std::uint16_t pid, std::string vendor,
+                 std::string product)
+        : path_(std::move(path)),
+          vid_(vid),
+          pid_(pid),
+          vendor_(std::move(vendor)),
+          product_(std::move(product)) {}
     ~HidapiDevice() override { close(); }
 
     std::uint16_t vendorId() const override { return vid_; }
@@ -195,9 +200,8 @@ void HidapiController::scan() {
                 gone.push_back(known->second);
                 present_.erase(known);
             }
-            auto device = std::make_shared<HidapiDevice>(path, i->vendor_id, i->product_id,
-                                                         toUtf8(i->manufacturer_string),
-                                                         toUtf8(i->product_string));
+            auto device = std::make_shared<HidapiDevice>(
+                path, i->vendor_id, i->product_id, toUtf8(i->manufacturer_string), toUtf8(i->product_string));
             present_[path] = device;
             arrived.push_back(device);
         }

@@ -8,15 +8,15 @@
 #include <memory>
 #include <string>
 
-#include "ports/Hid.h"
 #include "ports/Clock.h"
+#include "ports/Hid.h"
 
 namespace servoprog {
 
 class HidapiDevice;
 
 class HidapiController final : public HidController {
-public:
+  public:
     static constexpr int kScanIntervalMs = 500;
 
     explicit HidapiController(Clock& clock);
@@ -32,7 +32,7 @@ public:
     // One enumeration pass: reports arrivals and removals (normally run by the timer).
     void scan();
 
-private:
+  private:
     Clock& clock_;
     std::unique_ptr<Timer> timer_;
     std::function<void(HidDevice&)> onArrival_;

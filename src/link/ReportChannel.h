@@ -15,17 +15,17 @@
 #include <cstdint>
 
 #include "core/ProgramState.h"
-#include "ports/Hid.h"
 #include "ports/Clock.h"
+#include "ports/Hid.h"
 
 namespace servoprog {
 
 class WireTrace;
 
 class ReportChannel {
-public:
-    static constexpr int kChunk = 59;            // data bytes per block chunk
-    static constexpr int kChunkPauseMs = 25;     // pause before every chunk
+  public:
+    static constexpr int kChunk = 59;         // data bytes per block chunk
+    static constexpr int kChunkPauseMs = 25;  // pause before every chunk
     static constexpr int kDefaultReadTimeoutMs = 1000;
 
     ReportChannel(ProgramState& state, Clock& clock) : state_(state), clock_(clock) {}
@@ -66,7 +66,7 @@ public:
     // Reports written and read so far (benchmarks, tests).
     std::uint64_t exchanges() const { return reads_; }
 
-private:
+  private:
     bool transferBlock(bool write, std::uint8_t command, std::uint16_t address, std::uint8_t* destination,
                        const std::uint8_t* source, std::uint16_t length);
 

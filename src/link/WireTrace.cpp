@@ -24,8 +24,14 @@ void WireTrace::line(const HidDevice& device, char dir, const Report* report) {
     out_.flush();
 }
 
-void WireTrace::written(const HidDevice& device, const Report& report) { line(device, 'W', &report); }
-void WireTrace::read(const HidDevice& device, const Report& report) { line(device, 'R', &report); }
-void WireTrace::readFailed(const HidDevice& device) { line(device, 'R', nullptr); }
+void WireTrace::written(const HidDevice& device, const Report& report) {
+    line(device, 'W', &report);
+}
+void WireTrace::read(const HidDevice& device, const Report& report) {
+    line(device, 'R', &report);
+}
+void WireTrace::readFailed(const HidDevice& device) {
+    line(device, 'R', nullptr);
+}
 
 }  // namespace servoprog

@@ -8,19 +8,19 @@
 
 #include <ostream>
 
-#include "ports/Hid.h"
 #include "ports/Clock.h"
+#include "ports/Hid.h"
 
 namespace servoprog {
 
 class WireTrace {
-public:
+  public:
     WireTrace(std::ostream& out, const Clock& clock) : out_(out), clock_(clock) {}
     void written(const HidDevice& device, const Report& report);
     void read(const HidDevice& device, const Report& report);
     void readFailed(const HidDevice& device);
 
-private:
+  private:
     void line(const HidDevice& device, char dir, const Report* report);
     std::ostream& out_;
     const Clock& clock_;

@@ -16,10 +16,10 @@
 #include "core/Controls.h"
 #include "core/ProgramState.h"
 #include "params/Conversions.h"
-#include "ports/UserPorts.h"
 #include "params/EditorTexts.h"
 #include "params/Extended.h"
 #include "params/PowerTuning.h"
+#include "ports/UserPorts.h"
 
 namespace servoprog {
 

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "params/Editor.h"
-#include "params/Families.h"
 #include "params/EditorTexts.h"
 #include "params/ExtendedConstants.h"
+#include "params/Families.h"
 #include "params/NumberText.h"
 
 namespace servoprog {

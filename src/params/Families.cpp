@@ -8,9 +8,15 @@ namespace servoprog {
 
 namespace {
 
-bool encodePavo(Editor& e, std::uint8_t* b, std::size_t n) { return EncodePavo(e, b, n); }
-bool encodeQuill(Editor& e, std::uint8_t* b, std::size_t n) { return EncodeQuill(e, b, n); }
-bool encodeRune(Editor& e, std::uint8_t* b, std::size_t n) { return EncodeRune(e, b, n); }
+bool encodePavo(Editor& e, std::uint8_t* b, std::size_t n) {
+    return EncodePavo(e, b, n);
+}
+bool encodeQuill(Editor& e, std::uint8_t* b, std::size_t n) {
+    return EncodeQuill(e, b, n);
+}
+bool encodeRune(Editor& e, std::uint8_t* b, std::size_t n) {
+    return EncodeRune(e, b, n);
+}
 
 // clang-format off
 constexpr FamilyFacts kFamilies[] = {

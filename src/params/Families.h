@@ -35,16 +35,16 @@ struct FamilyFacts {
     std::uint8_t queryIdentity;
     bool queryNeedsVersionOne;
 
-    BlockPlace identityBlock;  // an identity block of its own (length 0: the parameter block has it)
-    BlockPlace block;       // read from the servo: at plug-in, by Read, before a write
-    std::uint16_t written;  // bytes of the block written back by a normal write
+    BlockPlace identityBlock;         // an identity block of its own (length 0: the parameter block has it)
+    BlockPlace block;                 // read from the servo: at plug-in, by Read, before a write
+    std::uint16_t written;            // bytes of the block written back by a normal write
     std::uint16_t writtenWithLimits;  // with the temperature and current limits enabled (0: same)
-    bool writesOrinFrame;  // written as the 23-byte Orin frame at 0x55A9
-    std::uint16_t highLevelWritten;  // bytes of a sealed configuration written back
+    bool writesOrinFrame;             // written as the 23-byte Orin frame at 0x55A9
+    std::uint16_t highLevelWritten;   // bytes of a sealed configuration written back
 
     // Identity fields in the block read at plug-in and by Read (-1: none there).
-    int nameAt;  // 8 bytes
-    int dayAt;   // day, month, year - 2000
+    int nameAt;                 // 8 bytes
+    int dayAt;                  // day, month, year - 2000
     bool checksProductionDate;  // the date decides "UPF" (else ProducedSinceMay2020 is cleared)
     bool slowPoll;              // polled every 1200 ms while present
     // The temperature and current limit edits take part when the high nibble of probe answer
@@ -58,7 +58,7 @@ struct FamilyFacts {
     // The mark 0x56 0x33 ("V3") at bytes 93..94 of a parameter file: Mark, a file of this family
     // carries it (and must, to be opened); RefuseMark, a file that carries it is refused.
     enum class FileMark { None, Mark, RefuseMark } fileMark;
-    int page;               // editor page shown while it is present (0: left as it is)
+    int page;  // editor page shown while it is present (0: left as it is)
 
     // The editor rules: independent left and right travel that no signal mode rescales, with
     // the three short-pulse modes selectable (else one travel, FUTABA UR disabled); and whether

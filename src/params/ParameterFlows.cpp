@@ -71,7 +71,8 @@ Outcome ParameterFlows::ReadParameters() {
     state.CurrentFamily = family->family;
     ctx_.window.showFirmware(kPageOne, formatProbeVersion(buffer[1], buffer[2], buffer[3]));
     ctx_.clock.sleepMs(kReadWaitMs);
-    if (!ctx_.channel.ReadBlock(card::kReadMemory, family->block.address, buffer.data(), family->block.length))
+    if (!ctx_.channel.ReadBlock(card::kReadMemory, family->block.address, buffer.data(),
+                                family->block.length))
         return fail(text::kError03);
     lastRead_.assign(buffer.begin(), buffer.begin() + family->block.length);
     if (!family->decode) return Outcome::done();  // a Vexo: its identity only
@@ -174,9 +175,8 @@ Outcome ParameterFlows::highLevelWrite() {
                   {block.begin(), block.begin() + to.length},
                   to};
     if (previewOnly_) return Outcome::done();
-    const Outcome outcome =
-        writeOutcome(ctx_.channel.WriteBlock(card::kWriteMemory, to.address, block.data(), to.length),
-                     text::kError507);
+    const Outcome outcome = writeOutcome(
+        ctx_.channel.WriteBlock(card::kWriteMemory, to.address, block.data(), to.length), text::kError507);
     if (outcome.ok()) {
         ctx_.poll.pause();
         ctx_.clock.sleepMs(kHighLevelResumeMs);

@@ -27,7 +27,7 @@ enum class SealedLoad {
 };
 
 class ParameterFlows {
-public:
+  public:
     ParameterFlows(FlowContext& ctx, Editor& editor, ServoIdentification& identification);
 
     // "Read" (imgReadClick): identify the servo again and show its parameters; with Shift and
@@ -63,7 +63,7 @@ public:
     // high-level write): the front end keeps it as a backup. `size` is the bytes read.
     std::function<void(const std::uint8_t* block, std::size_t size)> beforeWrite;
 
-private:
+  private:
     Outcome highLevelWrite();
     Outcome normalWrite();
     // The servo's current block before a write; a failure is logged ("Error 04") and signalled.

@@ -15,7 +15,7 @@ namespace servoprog {
 class Editor;
 
 class ServoIdentification : public ServoWatcher {
-public:
+  public:
     ServoIdentification(FlowContext& ctx, Editor& editor);
 
     // ServoWatcher
@@ -37,7 +37,7 @@ public:
     // bytes when the current family is Quill, the Pavo ones otherwise).
     void CheckProductionDate(const std::uint8_t* block);
 
-private:
+  private:
     void plugInStandard(const FamilyFacts& family, const Report& answer);
     void plugInLegacy(const FamilyFacts& family);
     void setLimitEditsEnabled(bool on);

@@ -9,7 +9,7 @@
 namespace servoprog {
 
 class LoopClock::LoopTimer final : public Timer {
-public:
+  public:
     explicit LoopTimer(LoopClock& clock) : clock_(clock) { clock_.timers_.push_back(this); }
     ~LoopTimer() override {
         auto& all = clock_.timers_;
@@ -59,9 +59,13 @@ public:
 LoopClock::LoopClock() = default;
 LoopClock::~LoopClock() = default;
 
-std::unique_ptr<Timer> LoopClock::createTimer() { return std::make_unique<LoopTimer>(*this); }
+std::unique_ptr<Timer> LoopClock::createTimer() {
+    return std::make_unique<LoopTimer>(*this);
+}
 
-void LoopClock::post(std::function<void()> fn) { posted_.push_back(std::move(fn)); }
+void LoopClock::post(std::function<void()> fn) {
+    posted_.push_back(std::move(fn));
+}
 
 void LoopClock::runPosted() {
     while (!posted_.empty()) {
@@ -138,7 +142,9 @@ void VirtualClock::sleepMs(double ms) {
     if (ms > 0) now_ += ms;
 }
 
-void VirtualClock::waitUntil(double ms) { now_ = std::max(now_, ms); }
+void VirtualClock::waitUntil(double ms) {
+    now_ = std::max(now_, ms);
+}
 
 namespace {
 std::int64_t steadyNs() {
@@ -150,9 +156,13 @@ std::int64_t steadyNs() {
 
 SystemClock::SystemClock() : startNs_(steadyNs()) {}
 
-double SystemClock::nowMs() const { return static_cast<double>(steadyNs() - startNs_) / 1e6; }
+double SystemClock::nowMs() const {
+    return static_cast<double>(steadyNs() - startNs_) / 1e6;
+}
 
-void SystemClock::sleepMs(double ms) { preciseSleepMs(ms); }
+void SystemClock::sleepMs(double ms) {
+    preciseSleepMs(ms);
+}
 
 void SystemClock::waitUntil(double ms) {
     const double left = ms - nowMs();

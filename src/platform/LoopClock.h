@@ -14,7 +14,7 @@
 namespace servoprog {
 
 class LoopClock : public Clock {
-public:
+  public:
     LoopClock();
     ~LoopClock() override;
     LoopClock(const LoopClock&) = delete;
@@ -38,11 +38,11 @@ public:
     // Number of timer ticks delivered so far (for tests and benchmarks).
     std::uint64_t ticksDelivered() const { return ticks_; }
 
-protected:
+  protected:
     // Lets time pass until the given clock reading (really or virtually).
     virtual void waitUntil(double ms) = 0;
 
-private:
+  private:
     class LoopTimer;
     friend class LoopTimer;
     struct Entry;
@@ -60,30 +60,30 @@ private:
 // jumps from one due timer to the next. A test of a 150 ms poll runs in microseconds and can
 // assert exact times.
 class VirtualClock final : public LoopClock {
-public:
+  public:
     double nowMs() const override { return now_; }
     void sleepMs(double ms) override;
     // Moves the reading forward without running anything (a busy handler).
     void advance(double ms) { sleepMs(ms); }
 
-protected:
+  protected:
     void waitUntil(double ms) override;
 
-private:
+  private:
     double now_ = 0;
 };
 
 // Real time on a plain loop of its own: the command-line tool runs the program's timers with it.
 class SystemClock final : public LoopClock {
-public:
+  public:
     SystemClock();
     double nowMs() const override;
     void sleepMs(double ms) override;
 
-protected:
+  protected:
     void waitUntil(double ms) override;
 
-private:
+  private:
     std::int64_t startNs_;
 };
 

@@ -11,7 +11,7 @@ namespace servoprog {
 // event loop thread, never while a handler is running; a tick that fell due while the loop was
 // busy is delivered once afterwards.
 class Timer {
-public:
+  public:
     virtual ~Timer() = default;
 
     // Sets the period. Changing it while the timer runs starts a new period from now;
@@ -29,7 +29,7 @@ public:
 };
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
 
     // Milliseconds since the clock was made; monotonic, fractional.

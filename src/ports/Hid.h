@@ -21,7 +21,7 @@ inline constexpr std::uint16_t kBootVendorId = 0x0472;  // the program card in i
 inline constexpr std::uint16_t kCardProductId = 0x13AA;
 
 class HidDevice {
-public:
+  public:
     virtual ~HidDevice() = default;
 
     virtual std::uint16_t vendorId() const = 0;
@@ -48,14 +48,14 @@ struct HidDeviceInfo {
     std::uint16_t productId = 0;
     std::string vendorString;
     std::string productString;
-    std::string path;       // where the device sits (system path, or a name in the simulator)
+    std::string path;  // where the device sits (system path, or a name in the simulator)
     bool checkedOut = false;
 };
 
 // The device controller: tells of arrivals and removals and hands devices out for exclusive use.
 // Events are delivered on the event loop, between other handlers, never inside an exchange.
 class HidController {
-public:
+  public:
     virtual ~HidController() = default;
 
     // Called once per device that appears; every device present when the controller starts
@@ -77,9 +77,7 @@ public:
 
     // Receives one line for the user when something needs their attention (a card that is
     // present but cannot be opened, with what to do about it).
-    virtual void setNoticeHandler(std::function<void(const std::string&)> onNotice) {
-        (void)onNotice;
-    }
+    virtual void setNoticeHandler(std::function<void(const std::string&)> onNotice) { (void)onNotice; }
 };
 
 }  // namespace servoprog

@@ -9,7 +9,7 @@
 namespace servoprog {
 
 class UserPorts {
-public:
+  public:
     virtual ~UserPorts() = default;
 
     // The open dialog dlgOpen1 with filter entry `filterEntry` (counted from 1) selected.

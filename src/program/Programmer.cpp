@@ -84,10 +84,14 @@ void Programmer::dockSignalGenerator() {
 
 void Programmer::openLinkImage(LinkImage which) {
     switch (which) {
-        case LinkImage::imgPDF: user.openDocument(documentationRoot + "/user-guide.md"); break;
+        case LinkImage::imgPDF:
+            user.openDocument(documentationRoot + "/user-guide.md");
+            break;
         case LinkImage::Image1:
         case LinkImage::img7:
-        case LinkImage::img8: user.openDocument(documentationRoot + "/README.md"); break;
+        case LinkImage::img8:
+            user.openDocument(documentationRoot + "/README.md");
+            break;
     }
 }
 

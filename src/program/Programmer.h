@@ -10,10 +10,9 @@
 #include "core/MainWindowModel.h"
 #include "core/MessageLog.h"
 #include "core/ProgramState.h"
-#include "ports/UserPorts.h"
+#include "crypto/Aes.h"
 #include "files/Backups.h"
 #include "files/LogFile.h"
-#include "crypto/Aes.h"
 #include "files/ParameterFile.h"
 #include "files/SealedConfig.h"
 #include "firmware/AdapterUpdate.h"
@@ -28,13 +27,14 @@
 #include "params/ServoIdentification.h"
 #include "ports/Clock.h"
 #include "ports/Hid.h"
+#include "ports/UserPorts.h"
 #include "program/MaintenanceKeywords.h"
 #include "tester/SignalGenerator.h"
 
 namespace servoprog {
 
 class Programmer {
-public:
+  public:
     // `hid` is the device controller (jv1), `user` the person at the computer.
     Programmer(Clock& clock, HidController& hid, UserPorts& user);
     ~Programmer();  // FormDestroy
@@ -50,8 +50,8 @@ public:
     MainWindowModel window;
     ReportChannel channel{state, clock};
 
-    Keys keys;               // the cipher keys in force (built in, or from a keys file)
-    TXAes aes{&user};        // the AES component (xs1), KeyLen 16
+    Keys keys;         // the cipher keys in force (built in, or from a keys file)
+    TXAes aes{&user};  // the AES component (xs1), KeyLen 16
 
     DetectionPoll poll{state, channel, clock};  // tmr1 and tmr2: probes, plug-in and removal
     AdapterLink link{state, channel, hid, log, window, clock, poll};
@@ -59,12 +59,12 @@ public:
 
     PowerTuning powerTuning{window.Form3};  // TForm3: MinPower and SysAmp sliders
     Editor editor{state, user, window.vgcrnrbtnCornerButton5, window.vgcrnrbtnCornerButton9, powerTuning};
-    ServoIdentification identification{context, editor};  // what the poll finds, shown
+    ServoIdentification identification{context, editor};                 // what the poll finds, shown
     SignalGenerator signalGenerator{state, channel, clock, user, poll};  // TForm4's model
-    ParameterFlows parameters{context, editor, identification};      // Read, Write, Default
-    ServoUpdate servoUpdate{context, aes, keys};                        // "UPF": servo firmware
-    AdapterUpdate adapterUpdate{context, hid, aes, keys};               // the card's firmware
-    ParameterFile parameterFile{state, editor, log, user};   // "Open" and "Save" of *.svo files
+    ParameterFlows parameters{context, editor, identification};          // Read, Write, Default
+    ServoUpdate servoUpdate{context, aes, keys};                         // "UPF": servo firmware
+    AdapterUpdate adapterUpdate{context, hid, aes, keys};                // the card's firmware
+    ParameterFile parameterFile{state, editor, log, user};               // "Open" and "Save" of *.svo files
     SealedConfig sealedConfig{state, aes, keys, log, user};  // *.svc files for the high-level write
     // The Shift-click keywords of "Save" (parameterFile.beforeSave).
     MaintenanceKeywords maintenance{context, editor, servoUpdate};
@@ -90,7 +90,7 @@ public:
     // Where the project's documentation lives (a folder or web address), set by the front end.
     std::string documentationRoot = "docs";
 
-private:
+  private:
     // parameters.beforeWrite: keeps the block a write read from the servo as a backup.
     void keepBackup(const std::uint8_t* block, std::size_t size);
     bool destroyed_ = false;

@@ -11,10 +11,10 @@
 
 #include "core/Controls.h"
 #include "core/ProgramState.h"
-#include "ports/UserPorts.h"
 #include "link/DetectionPoll.h"
 #include "link/ReportChannel.h"
 #include "ports/Clock.h"
+#include "ports/UserPorts.h"
 #include "tester/SignalModes.h"
 
 namespace servoprog {
@@ -36,7 +36,8 @@ enum class TrackBarKey { Left, Right, Up, Down, Home, End, Other };
 class SignalGenerator {
   public:
     // `poll` is the main window's detection poll, which a slow return stops.
-    SignalGenerator(ProgramState& state, ReportChannel& channel, Clock& clock, UserPorts& user, DetectionPoll& poll);
+    SignalGenerator(ProgramState& state, ReportChannel& channel, Clock& clock, UserPorts& user,
+                    DetectionPoll& poll);
 
     // --- GroupBox5 "Singnal Output Setup" ---
     GroupBox GroupBox5{"GroupBox5", text::kSignalOutputSetup};

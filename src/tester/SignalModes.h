@@ -63,12 +63,11 @@ inline constexpr int kTimer1IntervalMs = 50;
 // Texts of the signal generator window, as the user sees them.
 namespace text {
 inline constexpr const char* kSignalOutputSetup = "Singnal Output Setup";  // GroupBox5
-inline constexpr const char* kTesterCardGone =
-    "The tester card is gone: plug it in again to drive a servo.";
-inline constexpr const char* kFixedOutput = "Fixed Output";                // GroupBox1
-inline constexpr const char* kStepping = "Stepping";                       // GroupBox2
-inline constexpr const char* kSlowReturn = "Slow Return";                  // GroupBox4
-inline constexpr const char* kSignalTest = "Signal Test";                  // GroupBox6
+inline constexpr const char* kTesterCardGone = "The tester card is gone: plug it in again to drive a servo.";
+inline constexpr const char* kFixedOutput = "Fixed Output";  // GroupBox1
+inline constexpr const char* kStepping = "Stepping";         // GroupBox2
+inline constexpr const char* kSlowReturn = "Slow Return";    // GroupBox4
+inline constexpr const char* kSignalTest = "Signal Test";    // GroupBox6
 inline constexpr const char* kDisableSignalOutput = "Disable singal output";
 inline constexpr const char* kWidth = "Width";
 inline constexpr const char* kStart = "Start";

@@ -4,13 +4,13 @@
 
 #include <QCoreApplication>
 
+#include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QApplication>
 #include <QPlainTextEdit>
-#include <QShortcut>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>

@@ -61,7 +61,8 @@ TEST(OutsideText, AServosNameShowsLiterallyInItsIdentityLabelAndTheSimulatorWind
 TEST(OutsideText, EveryLabelOfTheModelIsPlainText) {
     auto session = startSession();
     int bound = 0;
-    QWidget* const windows[] = {&session->mainWindow(), &session->powerTuningDialog(), &session->signalGeneratorWindow()};
+    QWidget* const windows[] = {&session->mainWindow(), &session->powerTuningDialog(),
+                                &session->signalGeneratorWindow()};
     for (QWidget* window : windows) {
         for (QLabel* l : window->findChildren<QLabel*>()) {
             if (l->objectName().isEmpty()) continue;  // fixed captions of the layout

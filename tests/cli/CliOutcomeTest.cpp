@@ -117,13 +117,13 @@ TEST(TerminalText, ControlCharactersAreEscapedAndTextStays) {
         {std::string("\0X", 2), "\\x00X"},
         {"\x07\x08\x7f", "\\x07\\x08\\x7f"},
         {"n\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",
-         "n\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},  // UTF-8 stays
+         "n\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},         // UTF-8 stays
         {std::string("\xC2\x9B") + "31m", "\\xc2\\x9b31m"},  // C1 CSI in UTF-8
         {std::string("\x9B") + "31m", "\\x9b31m"},           // a lone C1 byte
-        {"\xC3", "\\xc3"},                             // cut-off sequence
-        {"\xC0\xAF", "\\xc0\\xaf"},                    // overlong
-        {"\xED\xA0\x80", "\\xed\\xa0\\x80"},           // surrogate
-        {"\xF4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},  // beyond U+10FFFF
+        {"\xC3", "\\xc3"},                                   // cut-off sequence
+        {"\xC0\xAF", "\\xc0\\xaf"},                          // overlong
+        {"\xED\xA0\x80", "\\xed\\xa0\\x80"},                 // surrogate
+        {"\xF4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},        // beyond U+10FFFF
         {"<h1>BIG", "<h1>BIG"},
         {"C:\\x", "C:\\x"},
     };

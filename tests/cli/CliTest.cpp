@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class CliTest : public ::testing::Test {
-protected:
+  protected:
     CliTest() : dir_(fs::temp_directory_path() / ("servoprog-cli-test-" + std::to_string(::getpid()))) {
         fs::create_directories(dir_);
     }
@@ -32,7 +32,7 @@ protected:
         return out;
     }
 
-private:
+  private:
     fs::path dir_;
 };
 
@@ -44,19 +44,27 @@ TEST_F(CliTest, ConnectPrintsTheArrivalAndTracesEveryReport) {
     const auto t = lines(trace);
     ASSERT_GE(t.size(), 2u);
     const std::regex report(R"(\d+\.\d (card|boot) [WR]( [0-9A-F]{2}){64})");
-    for (const auto& l : t) EXPECT_TRUE(std::regex_match(l, report) || std::regex_match(l, std::regex(R"(\d+\.\d card R FAIL)"))) << l;
+    for (const auto& l : t)
+        EXPECT_TRUE(std::regex_match(l, report) || std::regex_match(l, std::regex(R"(\d+\.\d card R FAIL)")))
+            << l;
     EXPECT_EQ(t[0].substr(t[0].find(" W ") + 3, 14), "04 91 00 00 20");
 
     EXPECT_EQ(runSimulated("none,status=2", {"connect"}).code, 1);
     r = runSimulated("none,fault=noreply@1", {"--trace", trace, "connect"});
     EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(std::regex_search(lines(trace)[1], std::regex(R"(^\d+\.\d card R FAIL$)"))) << lines(trace)[1];
+    EXPECT_TRUE(std::regex_search(lines(trace)[1], std::regex(R"(^\d+\.\d card R FAIL$)")))
+        << lines(trace)[1];
 }
 
 TEST_F(CliTest, UsageErrorsExitWithTwo) {
-    for (const auto& args : std::vector<std::vector<std::string>>{
-             {"frobnicate"}, {"--bogus", "connect"}, {"--simulate", "pavo,colour=red", "connect"},
-             {"--simulate", "dragon", "connect"}, {}, {"--virtual-time", "connect"}, {"--trace"}}) {
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{"frobnicate"},
+                                               {"--bogus", "connect"},
+                                               {"--simulate", "pavo,colour=red", "connect"},
+                                               {"--simulate", "dragon", "connect"},
+                                               {},
+                                               {"--virtual-time", "connect"},
+                                               {"--trace"}}) {
         const CliRun r = runCommand(args);
         EXPECT_EQ(r.code, 2) << (args.empty() ? "(none)" : args[0]);
         EXPECT_FALSE(r.err.empty());
@@ -79,7 +87,8 @@ TEST_F(CliTest, IdentifyPrintsEachFamily) {
         {"pavo,name=MG*90,date=2021-03-05", "family: pavo\nname: MG 90\ndate: 2021/3/5\nversion: V1A0103\n"},
         {"quill,name=Q7,version=510103", "family: quill\nname: Q7\ndate: 2021/3/5\nversion: V510103\n"},
         {"rune,name=R1", "family: rune\nname: R1\ndate: 2021/3/5\nversion: V1A0103\n"},
-        {"orin,name=O9,date=2021-03-05,version=000209", "family: orin\nname: O9\ndate: 2021/3/5\nversion: V0209\n"},
+        {"orin,name=O9,date=2021-03-05,version=000209",
+         "family: orin\nname: O9\ndate: 2021/3/5\nversion: V0209\n"},
     };
     for (const auto& c : cases) {
         const CliRun r = runSimulated(c.setup, {"identify"});
@@ -104,7 +113,8 @@ TEST_F(CliTest, ReadKeepsTheRawBlockAndPrintsTheEditor) {
 
 TEST_F(CliTest, WriteAppliesEditsAsAUserWouldAndRefusesBadOnes) {
     const std::string trace = file("w.txt");
-    CliRun r = runSimulated("pavo", {"--trace", trace, "write", "--set", "travel_left=80", "--set", "futaba_sr=true"});
+    CliRun r = runSimulated(
+        "pavo", {"--trace", trace, "write", "--set", "travel_left=80", "--set", "futaba_sr=true"});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(has(r.out, "Success write parameter!\n"));
     std::string firstChunk;

@@ -116,7 +116,10 @@ bool FaultRig::connect() {
 bool FaultRig::identified() {
     const ProgramState& s = program->state;
     return clock.runUntil(
-        [&] { return s.ServoPresent && !s.ServoName.empty() && !s.PollBusy && !program->poll.transferPauseRunning(); },
+        [&] {
+            return s.ServoPresent && !s.ServoName.empty() && !s.PollBusy &&
+                   !program->poll.transferPauseRunning();
+        },
         3000);
 }
 

@@ -71,8 +71,8 @@ class BackupWriteTest : public ProgramFixture {
     }
     // Until the poll is idle and the 300 ms guard between reads and writes has passed.
     void waitUntilReady() {
-        ASSERT_TRUE(
-            clock.runUntil([this] { return !program->poll.transferPauseRunning() && !program->state.PollBusy; }, 2000));
+        ASSERT_TRUE(clock.runUntil(
+            [this] { return !program->poll.transferPauseRunning() && !program->state.PollBusy; }, 2000));
     }
     sim::FamilyServo& servo() { return *simulation->servo(); }
     Bytes memory() { return Bytes(servo().memory().begin(), servo().memory().end()); }

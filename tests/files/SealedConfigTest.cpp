@@ -181,8 +181,8 @@ class HighLevelWriteTest : public SealedConfigTest {
         start(setup);
         connect();
         run(400);
-        ASSERT_TRUE(
-            clock.runUntil([&] { return !program->poll.transferPauseRunning() && !program->state.PollBusy; }, 2000));
+        ASSERT_TRUE(clock.runUntil(
+            [&] { return !program->poll.transferPauseRunning() && !program->state.PollBusy; }, 2000));
         ASSERT_NE(program->state.CurrentFamily, ServoFamily::None);
         program->state.ParamBlock.fill(0xEE);
         clearWire();

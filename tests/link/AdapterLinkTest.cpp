@@ -12,10 +12,10 @@ using servoprog::testing::ProgramFixture;
 namespace {
 
 class OtherDevice : public sim::SimDevice {
-public:
+  public:
     OtherDevice(Clock& c, std::uint16_t vid, std::uint16_t pid) : SimDevice(c, vid, pid, "STM32", "mouse") {}
 
-protected:
+  protected:
     std::optional<Report> answer(const Report&) override { return sim::makeAnswer(); }
 };
 
@@ -81,7 +81,8 @@ TEST_F(AdapterLinkTest, HandshakeDecidesOnStatusByteZeroAlone) {
             EXPECT_EQ(hexPrefix(wire()[1], 9), "04 90 01 00 20 00 02 01 36");
         }
         // The line is logged during the handshake; the attach then clears the log.
-        const bool hasInitial = std::find(logged.begin(), logged.end(), "Initial read parameter!") != logged.end();
+        const bool hasInitial =
+            std::find(logged.begin(), logged.end(), "Initial read parameter!") != logged.end();
         EXPECT_EQ(hasInitial, c.initialLine);
         if (!c.connected) {
             EXPECT_EQ(logLines(), Lines{"V3.6.0"});  // a failed handshake is silent

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "params/ServoIdentity.h"
-#include "support/ProgramFixture.h"
-#include "support/ScriptedServo.h"
 #include "sim/SimServos.h"
 #include "sim/SimSetup.h"
+#include "support/ProgramFixture.h"
+#include "support/ScriptedServo.h"
 
 using namespace servoprog;
 using servoprog::testing::answerWith;
@@ -18,7 +18,7 @@ namespace {
 using Lines = std::vector<std::string>;
 
 class DetectionPollTest : public ProgramFixture {
-protected:
+  protected:
     // Length bytes of the probes written to the card, in order.
     std::vector<int> probeLengths() {
         std::vector<int> out;
@@ -67,7 +67,8 @@ TEST_F(DetectionPollTest, ATickWhoseElapsedMillisecondsAreBelowFiftyDoesNotProbe
     struct Case {
         double elapsed;
         bool probes;
-    } cases[] = {{1020, false}, {150, true}, {1030, false}, {200, true}, {1200, true}, {2049, false}, {49, false}};
+    } cases[] = {{1020, false}, {150, true},   {1030, false}, {200, true},
+                 {1200, true},  {2049, false}, {49, false}};
     for (const auto& c : cases) {
         clearWire();
         program->state.LastPollTime = clock.nowMs();
@@ -88,8 +89,8 @@ TEST_F(DetectionPollTest, AnswersDecideFamilyAndPage) {
         {{0x03, 0x1A, 0x01, 0x03}, 1, 0, ServoFamily::Pavo, 1},
         {{0x33, 0x1A, 0x01, 0x03}, 1, 0, ServoFamily::Quill, 1},
         {{0x04, 0x1A, 0x01, 0x03}, 1, 0, ServoFamily::Rune, 4},
-        {{0x03, 0x1A, 0x02, 0x03}, 1, 0, ServoFamily::None, 1},  // byte 7 must be 1
-        {{0x02, 0x1A, 0x01, 0x03}, 1, 0, ServoFamily::None, 1},  // a Vexo is not recognised here
+        {{0x03, 0x1A, 0x02, 0x03}, 1, 0, ServoFamily::None, 1},   // byte 7 must be 1
+        {{0x02, 0x1A, 0x01, 0x03}, 1, 0, ServoFamily::None, 1},   // a Vexo is not recognised here
         {{0x04, 0x1A, 0x01, 0x03}, 1, 3, ServoFamily::Quill, 4},  // error answer: nothing changes
     };
     for (const auto& c : cases) {
@@ -239,7 +240,7 @@ TEST(ServoIdentity, ProductionDateCutOffAndImpossibleDates) {
     struct Case {
         int y, m, d;
         bool since;
-    } cases[] = {{2020, 4, 30, false}, {2020, 5, 1, true},  {2019, 12, 31, false}, {2021, 1, 1, true},
+    } cases[] = {{2020, 4, 30, false}, {2020, 5, 1, true},   {2019, 12, 31, false}, {2021, 1, 1, true},
                  {2021, 0, 5, false},  {2021, 13, 5, false}, {2021, 2, 29, false},  {2024, 2, 29, true},
                  {2021, 4, 31, false}, {2021, 6, 0, false}};
     for (const auto& c : cases)

@@ -15,7 +15,7 @@ namespace {
 
 // A device that answers each write with a scripted report; it can also answer too late.
 class ScriptedDevice : public HidDevice {
-public:
+  public:
     explicit ScriptedDevice(VirtualClock& clock) : clock_(clock) {}
     std::uint16_t vendorId() const override { return kCardVendorId; }
     std::uint16_t productId() const override { return kCardProductId; }
@@ -48,7 +48,8 @@ public:
         a[0] = 4;
         a[1] = ack;
         a[2] = err;
-        for (int i = 5; i < 64; ++i) a[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(firstByte + i - 5);
+        for (int i = 5; i < 64; ++i)
+            a[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(firstByte + i - 5);
         script.push_back({late, a});
     }
     std::deque<std::pair<bool, Report>> script;
@@ -56,12 +57,12 @@ public:
     std::vector<Report> written;
     std::vector<double> writeTimes;
 
-private:
+  private:
     VirtualClock& clock_;
 };
 
 class ReportChannelTest : public ::testing::Test {
-protected:
+  protected:
     ReportChannelTest() {
         device = std::make_shared<ScriptedDevice>(clock);
         state.AdapterDevice = device;
@@ -114,7 +115,8 @@ TEST_F(ReportChannelTest, BlocksGoInChunksOfFiftyNineEachAfterAPause) {
     for (const auto& c : cases) {
         device->written.clear();
         device->writeTimes.clear();
-        for (std::size_t i = 0; i < c.chunks.size(); ++i) device->answer(1, 0, static_cast<std::uint8_t>(i * 59));
+        for (std::size_t i = 0; i < c.chunks.size(); ++i)
+            device->answer(1, 0, static_cast<std::uint8_t>(i * 59));
         std::vector<std::uint8_t> dest(static_cast<std::size_t>(c.length), 0);
         const double t0 = clock.nowMs();
         ASSERT_TRUE(channel.ReadBlock(0xCD, 0x55A7, dest.data(), static_cast<std::uint16_t>(c.length)));

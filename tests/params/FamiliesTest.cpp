@@ -19,7 +19,9 @@ Report probeAnswer(std::uint8_t identity, std::uint8_t b6, std::uint8_t b7) {
     return r;
 }
 
-ServoFamily named(const FamilyFacts* f) { return f ? f->family : ServoFamily::None; }
+ServoFamily named(const FamilyFacts* f) {
+    return f ? f->family : ServoFamily::None;
+}
 
 TEST(Families, ProbeAnswersNameTheFamilyOnlyWithTheirRightVersionByteOrProbe) {
     struct Case {
@@ -41,7 +43,8 @@ TEST(Families, ProbeAnswersNameTheFamilyOnlyWithTheirRightVersionByteOrProbe) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(named(familyOfProbeAnswer(probeAnswer(c.identity, c.b6, c.b7), c.afterLegacyProbe)), c.family);
+        EXPECT_EQ(named(familyOfProbeAnswer(probeAnswer(c.identity, c.b6, c.b7), c.afterLegacyProbe)),
+                  c.family);
     }
 }
 

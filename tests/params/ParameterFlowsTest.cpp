@@ -241,10 +241,14 @@ TEST_F(ParameterFlowsTest, WriteErrorsHaveTheirNumbers) {
         std::string line;
         Outcome::Kind outcome;
     } cases[] = {
-        {"none", 0, sim::Fault::Kind::NoReply, false, "Error 05:Please check connect or module", Outcome::Kind::Refused},
-        {"pavo", 0, sim::Fault::Kind::NoReply, true, "Error 05:Please check connect or module", Outcome::Kind::Refused},
-        {"pavo", 1, sim::Fault::Kind::Refused, false, "Error 04:Can't read parameter!", Outcome::Kind::Failed},
-        {"pavo", 3, sim::Fault::Kind::Refused, false, "Error 06:Can't write parameter!", Outcome::Kind::Failed},
+        {"none", 0, sim::Fault::Kind::NoReply, false, "Error 05:Please check connect or module",
+         Outcome::Kind::Refused},
+        {"pavo", 0, sim::Fault::Kind::NoReply, true, "Error 05:Please check connect or module",
+         Outcome::Kind::Refused},
+        {"pavo", 1, sim::Fault::Kind::Refused, false, "Error 04:Can't read parameter!",
+         Outcome::Kind::Failed},
+        {"pavo", 3, sim::Fault::Kind::Refused, false, "Error 06:Can't write parameter!",
+         Outcome::Kind::Failed},
         // writes ignore byte 2
         {"pavo", 3, sim::Fault::Kind::ErrorCode, false, "Success write parameter!", Outcome::Kind::Done},
     };

@@ -163,7 +163,10 @@ TEST_F(MaintenanceKeywordsTest, SignalGeneratorKeywordShowsTheWindowThenTheSaveG
         SCOPED_TRACE(pollRunning);
         startWith();
         program->window.Form1.setPos(150, 90);
-        if (pollRunning) program->poll.resume(); else program->poll.pause();
+        if (pollRunning)
+            program->poll.resume();
+        else
+            program->poll.pause();
         shiftSave("vkzot");
         const auto& f4 = program->window.Form4;
         EXPECT_TRUE(f4.visible());

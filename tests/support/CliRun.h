@@ -30,6 +30,8 @@ inline CliRun runSimulated(const std::string& setup, std::vector<std::string> co
     return runCommand(command);
 }
 
-inline bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+inline bool has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
 }  // namespace servoprog::testing

@@ -11,7 +11,7 @@
 namespace servoprog::testing {
 
 class FakeUserPorts : public UserPorts {
-public:
+  public:
     // Answers of the file dialogs, taken in order; an empty queue means "cancel".
     std::deque<std::optional<std::string>> openAnswers;
     std::deque<std::optional<std::string>> saveAnswers;

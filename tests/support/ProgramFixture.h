@@ -15,7 +15,7 @@
 namespace servoprog::testing {
 
 class ProgramFixture : public ::testing::Test {
-protected:
+  protected:
     // Builds the simulated setup from a --simulate text and starts the program (FormCreate).
     // The card's arrival is delivered by the next run().
     void start(const std::string& setup = "none,adapter=stm32");

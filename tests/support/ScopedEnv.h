@@ -8,7 +8,7 @@
 namespace servoprog::testing {
 
 class ScopedEnv {
-public:
+  public:
     ScopedEnv() = default;
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
@@ -31,7 +31,7 @@ public:
         }
     }
 
-private:
+  private:
     static void put(const char* name, const char* value) {
 #ifdef _WIN32
         _putenv_s(name, value);  // on Windows an empty value removes the variable

@@ -9,7 +9,7 @@
 namespace servoprog::testing {
 
 class ScriptedServo : public sim::SimServo {
-public:
+  public:
     std::function<std::optional<Report>(const Report&)> respond;
     std::optional<Report> answer(const Report& request) override {
         return respond ? respond(request) : std::optional<Report>(sim::makeAnswer(0, 0));

@@ -12,6 +12,7 @@
 #include "cli/CliArgs.h"
 #include "cli/CliFiles.h"
 #include "cli/WriteReport.h"
+#include "core/LocalTime.h"
 #include "core/Text.h"
 #include "files/ParameterFile.h"
 #include "files/SealedConfig.h"
@@ -259,8 +260,7 @@ class StopOnInterrupt {
 
 std::string localTime() {
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm tm{};
-    localtime_r(&now, &tm);
+    const std::tm tm = localCalendarTime(now);
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
     return text;

@@ -1,4 +1,5 @@
 #include "files/Backups.h"
+#include "core/LocalTime.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -210,14 +211,7 @@ fs::path simulatedBackupFolder() {
 }
 
 std::tm localTimeNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm out{};
-#ifdef _WIN32
-    localtime_s(&out, &now);
-#else
-    localtime_r(&now, &out);
-#endif
-    return out;
+    return localCalendarTime(std::time(nullptr));
 }
 
 namespace text {

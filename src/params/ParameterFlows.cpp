@@ -138,13 +138,15 @@ Outcome ParameterFlows::normalWrite() {
         if (family.writtenWithLimits && editor_.cxSpinEditTemp.enabled()) length = family.writtenWithLimits;
         if (family.writesOrinFrame) BuildOrinWriteFrame(block.data(), block.size());
     }
+    return sendWrite(family, current.data(), block.data(), length, text::kError06);
+}
+
+Outcome ParameterFlows::sendWrite(const FamilyFacts& family, const std::uint8_t* current,
+                                  const std::uint8_t* block, std::uint16_t length, const char* failure) {
     const BlockPlace to = writePlace(family, length);
-    lastWrite_ = {{current.begin(), current.begin() + family.block.length},
-                  {block.begin(), block.begin() + to.length},
-                  to};
+    lastWrite_ = {{current, current + family.block.length}, {block, block + to.length}, to};
     if (previewOnly_) return Outcome::done();
-    return writeOutcome(ctx_.channel.WriteBlock(card::kWriteMemory, to.address, block.data(), to.length),
-                        text::kError06);
+    return writeOutcome(ctx_.channel.WriteBlock(card::kWriteMemory, to.address, block, to.length), failure);
 }
 
 Outcome ParameterFlows::highLevelWrite() {
@@ -170,14 +172,8 @@ Outcome ParameterFlows::highLevelWrite() {
     std::uint16_t length = family.highLevelWritten;
     if (family.writtenWithLimits && editor_.cxSpinEditTemp.enabled()) length = family.writtenWithLimits;
     if (family.writesOrinFrame) BuildOrinWriteFrame(block.data(), block.size());
-    const BlockPlace to = writePlace(family, length);
-    lastWrite_ = {{current.begin(), current.begin() + family.block.length},
-                  {block.begin(), block.begin() + to.length},
-                  to};
-    if (previewOnly_) return Outcome::done();
-    const Outcome outcome = writeOutcome(
-        ctx_.channel.WriteBlock(card::kWriteMemory, to.address, block.data(), to.length), text::kError507);
-    if (outcome.ok()) {
+    const Outcome outcome = sendWrite(family, current.data(), block.data(), length, text::kError507);
+    if (outcome.ok() && !previewOnly_) {
         ctx_.poll.pause();
         ctx_.clock.sleepMs(kHighLevelResumeMs);
         ctx_.poll.resume();

@@ -69,6 +69,9 @@ class ParameterFlows {
     // The servo's current block before a write; a failure is logged ("Error 04") and signalled.
     bool readCurrentBlock(const BlockPlace& place, std::uint8_t* block);
     Outcome writeOutcome(bool written, const char* failure);
+    // Notes what the write reads and sends (lastWrite) and, unless previewing, sends it.
+    Outcome sendWrite(const FamilyFacts& family, const std::uint8_t* current, const std::uint8_t* block,
+                      std::uint16_t length, const char* failure);
     void resetIdentityAfterFailedQuery();
     // Logs a failure, signals it to an STM32 card and returns it.
     Outcome fail(const char* message);

@@ -1,0 +1,150 @@
+// How long the window stops answering while each long flow runs: the largest gap between the
+// ticks of a 5 ms timer of the window's event loop, through the offscreen windows against the
+// simulator with 2 ms per exchange. Goal: at most 20 ms for every flow. Printed, never asserted.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "TourSession.h"
+#include "UpdateBench.h"
+#include "files/SealedConfig.h"
+
+using namespace servoprog;
+using namespace servoprog::bench;
+
+namespace {
+
+constexpr double kGoalMs = 20;
+constexpr int kTickMs = 5;
+
+// Starts the flow from inside the event loop and runs the loop until `finished`; returns the
+// longest time between two ticks of the timer (or from the last tick to the end).
+double largestStall(const std::function<void()>& start, const std::function<bool()>& finished, int maxMs) {
+    QElapsedTimer clock;
+    clock.start();
+    double last = 0, worst = 0;
+    QTimer tick;
+    tick.setInterval(kTickMs);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const double now = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        worst = std::max(worst, now - last);
+        last = now;
+    });
+    tick.start();
+    QTimer::singleShot(kTickMs, start);
+    tour::waitUntil(finished, maxMs);
+    worst = std::max(worst, static_cast<double>(clock.nsecsElapsed()) / 1e6 - last);
+    return worst;
+}
+
+void report(const char* flow, double ms, bool ok) {
+    std::printf("%-34s largest stall %8.1f ms  goal <= %.0f ms\n", flow, ms, kGoalMs);
+    std::printf("RESULT|largest stall during %s|<= %.0f ms|%s|%s\n", flow, kGoalMs,
+                ok ? (std::to_string(static_cast<int>(ms + 0.5)) + " ms").c_str() : "did not finish",
+                ok && ms <= kGoalMs ? "yes" : "NO");
+}
+
+std::string setup(const std::string& family) {
+    return family + ",latency=" + std::to_string(static_cast<int>(latencyMs));
+}
+
+// A flow started by a click on a toolbar button of a session whose servo is recognised.
+void buttonFlow(const char* flow, tour::TourSession& s, Button& button) {
+    if (!tour::waitUntil([&] { return s.servoSettled(); })) {
+        report(flow, 0, false);
+        return;
+    }
+    bool done = false;
+    const double ms = largestStall(
+        [&] {
+            button.click();
+            done = true;
+        },
+        [&] { return done; }, 60000);
+    report(flow, ms, done);
+}
+
+void servoFlows(const std::filesystem::path& dir) {
+    tour::TourSession s(setup("pavo,adapter=stm32"), (dir / "backups").string());
+    Programmer& p = s.program();
+    buttonFlow("a Pavo read", s, p.window.vgcrnrbtnCornerButton1);
+    tour::settle(400);
+    buttonFlow("a write", s, p.window.vgcrnrbtnCornerButton2);
+    tour::settle(400);
+
+    // The high-level write of a sealed configuration made for this servo.
+    std::vector<std::uint8_t> block(95, 0);
+    SealedConfigBuffer sealed{};
+    std::string error;
+    const std::string config = (dir / "bench.svc").string();
+    if (sealConfig(p.aes, p.keys.sealedConfigKey, "PAVO-S1", block.data(), block.size(), sealed, error) &&
+        writeWholeFile(config, std::vector<std::uint8_t>(sealed.begin(), sealed.end()))) {
+        s.ports().openFile = config;
+        s.ports().shift = true;
+        buttonFlow("a high-level write", s, p.window.vgcrnrbtnCornerButton2);
+        s.ports().shift = false;
+    }
+    tour::settle(400);
+
+    const auto data = firmwareBody(65536);
+    const std::string image = (dir / "bench.sfw").string();
+    writeServoImage(image, data);
+    s.ports().openFile = image;
+    buttonFlow("a 64 KiB servo update", s, p.window.vgcrnrbtnCornerButton5);
+}
+
+void cardUpdate(const std::filesystem::path& dir) {
+    const std::string image = (dir / "bench.pcf").string();
+    writeCardImage(image, cardBody());
+    tour::TourSession s(setup("none,card=boot"), (dir / "backups").string());
+    tour::settle(50);
+    s.ports().openFile = image;
+    s.program().log.setVisibleText("gomwelt");
+    bool done = false;
+    const double ms = largestStall(
+        [&] {
+            s.program().window.imgNoConn.click();  // the forced path: the card is in its boot loader
+            done = true;
+        },
+        [&] { return done; }, 120000);
+    report("a 64 KiB card update", ms, done);
+}
+
+void sweep(const std::filesystem::path& dir) {
+    tour::TourSession s(setup("none,adapter=vrq"), (dir / "backups").string());
+    SignalGenerator& g = s.program().signalGenerator;
+    if (!tour::waitUntil([&] { return s.program().state.AdapterConnected; })) {
+        report("a signal generator sweep", 0, false);
+        return;
+    }
+    g.vghdcmbtxtbxHudComboTextBox1.select(1);  // NORMAL
+    g.vghdtxtbxSkip.setText("200us");
+    bool started = false;
+    const double ms = largestStall(
+        [&] {
+            g.LRStart.click();
+            started = true;
+        },
+        [&] { return started && !g.sweepRunning(); }, 60000);
+    report("a signal generator sweep", ms, started && !g.sweepRunning());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    latencyMs = argc > 1 ? std::atof(argv[1]) : 2.0;
+    const auto dir = std::filesystem::temp_directory_path() / "servoprog-stall-bench";
+    std::filesystem::create_directories(dir);
+    servoFlows(dir);
+    cardUpdate(dir);
+    sweep(dir);
+    std::filesystem::remove_all(dir);
+    return 0;
+}

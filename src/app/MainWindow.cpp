@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include <QCloseEvent>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -161,6 +162,21 @@ void TForm1::buildPanel(QWidget* background) {
     identityLabel(model_.cxlbl7, pages_[3], 765, 215);
 
     editor_ = std::make_unique<ParameterPages>(program_.editor, pages_[0], pages_[3]);
+
+    // Whose values the pages show when they are not the present servo's: one line in the free
+    // space under the groups, and the pages dimmed (still usable) meanwhile.
+    auto* notice = new QLabel(rzpnl1_);
+    notice->setObjectName(QString::fromStdString(program_.editor.valuesNotice.name()));
+    notice->setFont(theme::arial(13, true));
+    notice->setStyleSheet(QStringLiteral("color: #FFB347;"));
+    notice->setGeometry(16, kPanelHeight - 52, kWidth - 32, 24);
+    binding_.label(program_.editor.valuesNotice, notice);
+    auto* dimmed = new QGraphicsOpacityEffect(cxpgcntrl1_);
+    dimmed->setOpacity(0.45);
+    cxpgcntrl1_->setGraphicsEffect(dimmed);
+    dimmed->setEnabled(false);
+    binding_.watch(program_.editor.valuesNotice,
+                   [this, dimmed] { dimmed->setEnabled(program_.editor.valuesNotice.visible()); });
 }
 
 QLabel* TForm1::identityLabel(Label& model, QWidget* page, int left, int width) {

@@ -21,6 +21,7 @@ Editor::Editor(ProgramState& programState, UserPorts& ports, Button& upf, Button
          std::initializer_list<Control*>{&rztrAngle, &rztrNeutral, &rztrDamping, &rztrPWM, &rztrSensi,
                                          &ckSoftStart, &ckInv, &ckNB, &ckSSR, &ckOLpro})
         holder->setVisible(false);
+    valuesNotice.setVisible(false);
 
     ckSoftStart.setChecked(true);
     vgchckbxCheckBox1.setChecked(true);
@@ -108,6 +109,30 @@ std::array<NumberEdit*, 6> Editor::protectionEdits() {
 
 std::array<const NumberEdit*, 6> Editor::protectionEdits() const {
     return {&edtL1PWM, &edtL1Time, &edtL2PWM, &edtL2Time, &edtL3PWM, &edtL3Time};
+}
+
+void Editor::valuesFromServo(const std::string& name) {
+    valuesOwner = name;
+    valuesNotice.setVisible(false);
+}
+
+void Editor::valuesFromElsewhere() {
+    valuesOwner.clear();
+    valuesNotice.setVisible(false);
+}
+
+void Editor::valuesOwnerGone() {
+    if (valuesOwner.empty() && !valuesNotice.visible()) return;
+    if (!valuesOwner.empty())
+        valuesNotice.setText(editor_text::kValuesOf + valuesOwner + editor_text::kNoLongerInTheCard);
+    valuesNotice.setVisible(true);
+}
+
+void Editor::valuesOwnerNotPresent() {
+    std::string text = editor_text::kServoWithoutSettings;
+    if (!valuesOwner.empty()) text += editor_text::kTheseWereReadFrom + valuesOwner + ".";
+    valuesNotice.setText(text);
+    valuesNotice.setVisible(true);
 }
 
 }  // namespace servoprog

@@ -97,6 +97,20 @@ class Editor {
     Label lbl12{"lbl12"};                  // "ProPTL: " value of rztr2
     Label lbl13{"lbl13"};                  // "PWM Power: " percentage of rztr3
 
+    // ---- whose values the pages show (the program's own addition) ----
+    // Shown while the values are not the present servo's: the servo they were read from has
+    // gone, or the servo in the card is a Vexo. The values stay as they are and keep working
+    // for Save, Open and Write.
+    Label valuesNotice{"valuesNotice"};
+    std::string valuesOwner;  // the servo whose block was last decoded ("" for a file or none)
+    // A servo's block was just decoded into the editor, or another block (a file, a keyword).
+    void valuesFromServo(const std::string& name);
+    void valuesFromElsewhere();
+    // The servo the values came from has gone (removed, or the card with it).
+    void valuesOwnerGone();
+    // The servo in the card has no editor (a Vexo).
+    void valuesOwnerNotPresent();
+
     // ---- shared with the main window ----
     ProgramState& state;             // CurrentFamily, ProducedSinceMay2020
     Button& vgcrnrbtnCornerButton5;  // "UPF" (servo firmware update)

@@ -57,4 +57,10 @@ inline constexpr const char* kMinPowerPrefix = "MinPower:  ";
 inline constexpr const char* kSysAmpPrefix = "SysAmp:  ";
 inline constexpr const char* kOk = "OK";
 
+// Whose values the pages show, when they are not the present servo's.
+inline constexpr const char* kValuesOf = "These settings were read from ";
+inline constexpr const char* kNoLongerInTheCard = ", which is no longer in the card.";
+inline constexpr const char* kServoWithoutSettings = "The servo in the card has no settings to show.";
+inline constexpr const char* kTheseWereReadFrom = " These were read from ";
+
 }  // namespace servoprog::editor_text

@@ -1,5 +1,6 @@
 #include "params/ParamCodecs.h"
 
+#include "params/Editor.h"
 #include "params/Families.h"
 
 namespace servoprog {
@@ -11,7 +12,9 @@ std::size_t codecBlockSize(ServoFamily family) {
 
 bool decodeForFamily(Editor& editor, ServoFamily family, const std::uint8_t* block, std::size_t size) {
     const FamilyFacts* f = familyFacts(family);
-    return f && f->decode && f->decode(editor, block, size);
+    if (!f || !f->decode || !f->decode(editor, block, size)) return false;
+    editor.valuesFromElsewhere();  // a file's or a keyword's block: no servo's
+    return true;
 }
 
 bool encodeForFamily(Editor& editor, ServoFamily family, std::uint8_t* block, std::size_t size) {

@@ -55,6 +55,7 @@ Outcome ParameterFlows::ReadParameters() {
         }
         lastRead_.assign(buffer.begin(), buffer.begin() + f->block.length);
         f->decode(editor_, buffer.data(), buffer.size());
+        editor_.valuesFromServo(state.ServoName);
         ctx_.log.LogMessage(text::kSuccessRead);
         return Outcome::done(text::kSuccessRead);
     }
@@ -75,10 +76,14 @@ Outcome ParameterFlows::ReadParameters() {
                                 family->block.length))
         return fail(text::kError03);
     lastRead_.assign(buffer.begin(), buffer.begin() + family->block.length);
-    if (!family->decode) return Outcome::done();  // a Vexo: its identity only
+    if (!family->decode) {  // a Vexo: its identity only
+        editor_.valuesOwnerNotPresent();
+        return Outcome::done();
+    }
     // Read leaves page four's captions as the poll set them.
     identification_.takeIdentity(*family, buffer.data(), family->page == kPageOne);
     family->decode(editor_, buffer.data(), buffer.size());
+    editor_.valuesFromServo(state.ServoName);
     ctx_.log.LogMessage(text::kSuccessRead);
     ctx_.link.SignalResult(true);
     return Outcome::done(text::kSuccessRead);

@@ -81,6 +81,7 @@ void ServoIdentification::plugInStandard(const FamilyFacts& family, const Report
         return;
     takeIdentity(family, block.data(), true);
     family.decode(editor_, block.data(), block.size());
+    editor_.valuesFromServo(ctx_.state.ServoName);
     if (family.slowPoll) ctx_.poll.setSlowPace(true);
 }
 
@@ -97,13 +98,16 @@ void ServoIdentification::plugInLegacy(const FamilyFacts& family) {
     ctx_.window.showFirmware(family.page, formatOrinVersion(block[10], block[11]));
     const PackedDate d = unpackOrinDate(block[8], block[9]);
     ctx_.window.showProductionDate(family.page, formatProductionDate(d.year, d.month, d.day));
-    if (ctx_.channel.ReadBlock(card::kReadMemory, family.block.address, block.data(), family.block.length))
+    if (ctx_.channel.ReadBlock(card::kReadMemory, family.block.address, block.data(), family.block.length)) {
         family.decode(editor_, block.data(), block.size());
+        editor_.valuesFromServo(ctx_.state.ServoName);
+    }
 }
 
 void ServoIdentification::removed() {
     ctx_.log.LogMessage(text::kServoRemove);
     forgetIdentity();
+    editor_.valuesOwnerGone();
     setLimitEditsEnabled(false);
 }
 

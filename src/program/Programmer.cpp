@@ -27,7 +27,10 @@ Programmer::Programmer(Clock& clock_, HidController& hid_, UserPorts& user_)
     parameters.beforeWrite = [this](const std::uint8_t* block, std::size_t size) { keepBackup(block, size); };
     servoUpdate.readParameters = [this] { return parameters.ReadParameters(); };
     servoUpdate.disableSignalOutput = [this] { signalGenerator.vghdcmbtxtbxHudComboTextBox1.select(0); };
-    link.onCardChanged = [this] { signalGenerator.cardChanged(); };
+    link.onCardChanged = [this] {
+        signalGenerator.cardChanged();
+        if (!state.AdapterConnected) editor.valuesOwnerGone();  // the servo went with the card
+    };
 }
 
 Programmer::~Programmer() {

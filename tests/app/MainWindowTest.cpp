@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 
 #include <QApplication>
+#include <QGraphicsEffect>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -265,6 +266,23 @@ TEST_F(MainWindow, TabLeavesTheLogAndTheToolbarKeysDoWhatTheirButtonsDo) {
     const auto lines = program().log.visibleLines().size();
     ASSERT_TRUE(press("Ctrl+W"));
     EXPECT_EQ(program().log.visibleLines().size(), lines);
+}
+
+TEST_F(MainWindow, PagesWhoseServoHasGoneAreDimmedWithALineSayingWhose) {
+    QLabel* notice = child<QLabel>("valuesNotice");
+    QGraphicsEffect* dimmed = parameterPages()->graphicsEffect();
+    ASSERT_NE(dimmed, nullptr);
+    EXPECT_FALSE(notice->isVisibleTo(&mainWindow()));
+    EXPECT_FALSE(dimmed->isEnabled());
+    program().editor.valuesFromServo("PAVO-S1");
+    program().editor.valuesOwnerGone();
+    EXPECT_TRUE(notice->isVisibleTo(&mainWindow()));
+    EXPECT_EQ(notice->text(), "These settings were read from PAVO-S1, which is no longer in the card.");
+    EXPECT_TRUE(dimmed->isEnabled());
+    EXPECT_TRUE(parameterPages()->isEnabled());  // still usable: Save, Open and Write work on them
+    program().editor.valuesFromElsewhere();
+    EXPECT_FALSE(notice->isVisibleTo(&mainWindow()));
+    EXPECT_FALSE(dimmed->isEnabled());
 }
 
 TEST_F(MainWindow, ExitClosesTheMainWindow) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "params/ParamCodecs.h"
 #include "params/ServoIdentity.h"
 #include "sim/SimServos.h"
 #include "sim/SimSetup.h"
@@ -268,6 +269,55 @@ TEST_F(DetectionPollTest, AServoSwappedBetweenTwoPollsIsRemovedAndTheNewOnePlugg
     EXPECT_EQ(program->state.CurrentFamily, ServoFamily::Pavo);
     EXPECT_EQ(program->window.cxlbl5.text(), "Servo Name: ");  // the Rune's page-four caption
     EXPECT_EQ(program->window.cxlblServoName.text(), "Servo Name: PAVO-S1");
+}
+
+}  // namespace
+
+namespace {
+
+// The pages say whose values they show when those are not the present servo's, and keep them.
+TEST_F(DetectionPollTest, ThePagesSayWhoseValuesTheyShowOnceTheirServoHasGone) {
+    start("pavo");
+    connect();
+    ASSERT_TRUE(clock.runUntil([this] { return program->state.ServoName == "PAVO-S1"; }, 2000));
+    const Label& notice = program->editor.valuesNotice;
+    EXPECT_FALSE(notice.visible());
+    const double travel = program->editor.vgtrckbrAngle.value();
+
+    simulation->removeServo();
+    run(400);
+    EXPECT_TRUE(notice.visible());
+    EXPECT_EQ(notice.text(), "These settings were read from PAVO-S1, which is no longer in the card.");
+    EXPECT_EQ(program->editor.vgtrckbrAngle.value(), travel);  // the values stay
+
+    sim::SimSetup vexo;
+    std::string error;
+    ASSERT_TRUE(sim::parseSimSetup("vexo", vexo, error)) << error;
+    simulation->insertServo(sim::makeServo(vexo));
+    run(400);
+    ASSERT_TRUE(program->parameters.ReadParameters().ok());
+    EXPECT_TRUE(notice.visible());
+    EXPECT_EQ(notice.text(), "The servo in the card has no settings to show. These were read from PAVO-S1.");
+
+    // A block from elsewhere (a file, a keyword) is what the user asked to see.
+    std::vector<std::uint8_t> block(kParamBlockSize, 0);
+    ASSERT_TRUE(decodeForFamily(program->editor, ServoFamily::Pavo, block.data(), block.size()));
+    EXPECT_FALSE(notice.visible());
+
+    // The card unplugged with a servo that was shown, and a servo plugged in again.
+    sim::SimSetup pavo;
+    ASSERT_TRUE(sim::parseSimSetup("pavo", pavo, error)) << error;
+    simulation->insertServo(sim::makeServo(pavo));
+    run(400);
+    ASSERT_TRUE(clock.runUntil([this] { return program->state.ServoName == "PAVO-S1"; }, 2000));
+    EXPECT_FALSE(notice.visible());
+    simulation->unplugCard();
+    run(50);
+    EXPECT_TRUE(notice.visible());
+    simulation->plugCard();
+    connect();
+    ASSERT_TRUE(clock.runUntil([this] { return program->state.ServoName == "PAVO-S1"; }, 2000));
+    EXPECT_FALSE(notice.visible());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // binary seed file is kept in the repository.
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,12 +14,31 @@
 #include <string>
 #include <vector>
 
+#include "firmware/FirmwareImage.h"
 #include "sim/SimUser.h"
 
 namespace servoprog::fuzz {
 
 inline void check(bool holds) {
     if (!holds) std::abort();
+}
+
+// An Intel HEX data record of `count` bytes at `address` that look like nothing in particular
+// (the same for the same seed), with its checksum: ":LLAAAA00DD..CC".
+inline std::string hexRecordLine(unsigned address, int count, unsigned seed) {
+    std::vector<std::uint8_t> data(static_cast<std::size_t>(count));
+    for (auto& b : data) b = static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, ":%02X%04X00", count, address & 0xFFFF);
+    std::string line = buf;
+    for (auto b : data) {
+        std::snprintf(buf, sizeof buf, "%02X", b);
+        line += buf;
+    }
+    std::snprintf(
+        buf, sizeof buf, "%02X",
+        hexChecksum(static_cast<std::uint8_t>(count), static_cast<std::uint16_t>(address), 0, data.data()));
+    return line + buf;
 }
 
 // A user who cancels every dialog and says No.

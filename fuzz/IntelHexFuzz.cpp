@@ -18,30 +18,15 @@ using fuzz::check;
 
 namespace {
 
-std::string record(unsigned address, int count, unsigned seed) {
-    std::vector<std::uint8_t> data(static_cast<std::size_t>(count));
-    for (auto& b : data) b = static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
-    char buf[16];
-    std::snprintf(buf, sizeof buf, ":%02X%04X00", count, address & 0xFFFF);
-    std::string line = buf;
-    for (auto b : data) {
-        std::snprintf(buf, sizeof buf, "%02X", b);
-        line += buf;
-    }
-    std::snprintf(
-        buf, sizeof buf, "%02X",
-        hexChecksum(static_cast<std::uint8_t>(count), static_cast<std::uint16_t>(address), 0, data.data()));
-    return line + buf;
-}
-
 std::vector<fuzz::Seed> seeds() {
     std::string body;
-    for (unsigned a = 0; a < 256; a += 16) body += record(a, 16, a + 1) + "\r\n";
+    for (unsigned a = 0; a < 256; a += 16) body += fuzz::hexRecordLine(a, 16, a + 1) + "\r\n";
     return {
         {"sixteen", fuzz::bytesOf(body + ":00000001FF\r\n")},
-        {"marked-lf", fuzz::bytesOf("\xEF\xBB\xBF:020000040000FA\n" + record(0x100, 17, 3) + "\n\n" +
-                                    record(0x111, 1, 5) + " \n:0400000500000100F6\n:00000001FF")},
-        {"extended", fuzz::bytesOf(":020000040800F2\r\n" + record(0, 8, 9) + "\r\n")},
+        {"marked-lf",
+         fuzz::bytesOf("\xEF\xBB\xBF:020000040000FA\n" + fuzz::hexRecordLine(0x100, 17, 3) + "\n\n" +
+                       fuzz::hexRecordLine(0x111, 1, 5) + " \n:0400000500000100F6\n:00000001FF")},
+        {"extended", fuzz::bytesOf(":020000040800F2\r\n" + fuzz::hexRecordLine(0, 8, 9) + "\r\n")},
     };
 }
 

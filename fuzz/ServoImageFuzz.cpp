@@ -21,22 +21,6 @@ using fuzz::check;
 
 namespace {
 
-std::string record(unsigned address, int count, unsigned seed) {
-    std::vector<std::uint8_t> data(static_cast<std::size_t>(count));
-    for (auto& b : data) b = static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
-    char buf[8];
-    std::snprintf(buf, sizeof buf, ":%02X%04X00", count, address & 0xFFFF);
-    std::string line = buf;
-    for (auto b : data) {
-        std::snprintf(buf, sizeof buf, "%02X", b);
-        line += buf;
-    }
-    std::snprintf(
-        buf, sizeof buf, "%02X",
-        hexChecksum(static_cast<std::uint8_t>(count), static_cast<std::uint16_t>(address), 0, data.data()));
-    return line + buf;
-}
-
 std::vector<fuzz::Seed> seeds() {
     std::vector<fuzz::Seed> out;
     auto add = [&](const std::string& name, std::uint16_t id, const std::string& model,
@@ -45,12 +29,12 @@ std::vector<fuzz::Seed> seeds() {
         if (servoImageText(id, model, erases, lines, text, error)) out.push_back({name, fuzz::bytesOf(text)});
     };
     std::vector<std::string> body;
-    for (unsigned a = 0; a < 256; a += 16) body.push_back(record(a, 16, a + 1));
+    for (unsigned a = 0; a < 256; a += 16) body.push_back(fuzz::hexRecordLine(a, 16, a + 1));
     body.push_back(":020000040800F2");
     body.push_back(":00000001FF");
     add("pavo-16", 0x0102, "PAVO-S1", {0x0040}, body);
     add("quill-17", 0x0533, "QUILL Q3", {0x0010, 0x2004},
-        {record(0x100, 17, 7), record(0x111, 1, 9), ":00000001FF"});
+        {fuzz::hexRecordLine(0x100, 17, 7), fuzz::hexRecordLine(0x111, 1, 9), ":00000001FF"});
     add("orin-empty", 0xA501, "ORIN-209", {}, {":00000001FF"});
     out.push_back(
         {"lf-mixed",

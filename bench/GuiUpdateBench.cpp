@@ -29,7 +29,7 @@ void servoUpdate(const std::filesystem::path& dir) {
     s.ports().openFile = image;
     const int before = s.simulation().card().exchangeCount();
     const auto t0 = std::chrono::steady_clock::now();
-    s.program().window.vgcrnrbtnCornerButton5.click();  // "UPF"
+    s.runToEnd(s.program().window.vgcrnrbtnCornerButton5);  // "UPF"
     const double ms = msSince(t0);
     const bool ok = s.simulation().servoFlash() == data;
     reportUpdate("servo update through the window", ok, ms, s.simulation().card().exchangeCount() - before,
@@ -45,7 +45,7 @@ void cardUpdate(const std::filesystem::path& dir) {
     s.ports().openFile = image;
     s.program().log.setVisibleText("gomwelt");
     const auto t0 = std::chrono::steady_clock::now();
-    s.program().window.imgNoConn.click();  // the forced path: the card is in its boot loader
+    s.runToEnd(s.program().window.imgNoConn);  // the forced path: the card is in its boot loader
     const double ms = msSince(t0);
     const auto& flash = s.simulation().cardFlash();
     const bool ok = std::equal(data.begin(), data.end(), flash.begin());

@@ -1,6 +1,8 @@
 // How long the window stops answering while each long flow runs: the largest gap between the
 // ticks of a 5 ms timer of the window's event loop, through the offscreen windows against the
-// simulator with 2 ms per exchange. Goal: at most 20 ms for every flow. Printed, never asserted.
+// simulator with 2 ms per exchange. Goal: at most 20 ms for every flow. In the same run, the two
+// firmware updates against their floor (exchanges x latency plus the fixed waits): at most 1.05.
+// Printed, never asserted.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -24,7 +26,8 @@ constexpr int kTickMs = 5;
 
 // Starts the flow from inside the event loop and runs the loop until `finished`; returns the
 // longest time between two ticks of the timer (or from the last tick to the end).
-double largestStall(const std::function<void()>& start, const std::function<bool()>& finished, int maxMs) {
+double largestStall(const std::function<void()>& start, const std::function<bool()>& finished, int maxMs,
+                    double* flowMs = nullptr) {
     QElapsedTimer clock;
     clock.start();
     double last = 0, worst = 0;
@@ -36,8 +39,13 @@ double largestStall(const std::function<void()>& start, const std::function<bool
         last = now;
     });
     tick.start();
-    QTimer::singleShot(kTickMs, start);
+    double startedAt = 0;
+    QTimer::singleShot(kTickMs, [&] {
+        startedAt = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        start();
+    });
     tour::waitUntil(finished, maxMs);
+    if (flowMs) *flowMs = static_cast<double>(clock.nsecsElapsed()) / 1e6 - startedAt;
     worst = std::max(worst, static_cast<double>(clock.nsecsElapsed()) / 1e6 - last);
     return worst;
 }
@@ -54,19 +62,22 @@ std::string setup(const std::string& family) {
 }
 
 // A flow started by a click on a toolbar button of a session whose servo is recognised.
-void buttonFlow(const char* flow, tour::TourSession& s, Button& button) {
+// Returns how long the flow took (0 when it did not run).
+double buttonFlow(const char* flow, tour::TourSession& s, Button& button) {
     if (!tour::waitUntil([&] { return s.servoSettled(); })) {
         report(flow, 0, false);
-        return;
+        return 0;
     }
     bool done = false;
+    double flowMs = 0;
     const double ms = largestStall(
         [&] {
             button.click();
             done = true;
         },
-        [&] { return done; }, 60000);
+        [&] { return done && !s.program().window.deviceWork.running(); }, 60000, &flowMs);
     report(flow, ms, done);
+    return done ? flowMs : 0;
 }
 
 void servoFlows(const std::filesystem::path& dir) {
@@ -95,7 +106,10 @@ void servoFlows(const std::filesystem::path& dir) {
     const std::string image = (dir / "bench.sfw").string();
     writeServoImage(image, data);
     s.ports().openFile = image;
-    buttonFlow("a 64 KiB servo update", s, p.window.vgcrnrbtnCornerButton5);
+    const int before = s.simulation().card().exchangeCount();
+    const double ms = buttonFlow("a 64 KiB servo update", s, p.window.vgcrnrbtnCornerButton5);
+    reportUpdate("servo update through the window", s.simulation().servoFlash() == data, ms,
+                 s.simulation().card().exchangeCount() - before, 5.0);
 }
 
 void cardUpdate(const std::filesystem::path& dir) {
@@ -106,13 +120,19 @@ void cardUpdate(const std::filesystem::path& dir) {
     s.ports().openFile = image;
     s.program().log.setVisibleText("gomwelt");
     bool done = false;
+    double flowMs = 0;
     const double ms = largestStall(
         [&] {
             s.program().window.imgNoConn.click();  // the forced path: the card is in its boot loader
             done = true;
         },
-        [&] { return done; }, 120000);
+        [&] { return done && !s.program().window.deviceWork.running(); }, 120000, &flowMs);
     report("a 64 KiB card update", ms, done);
+    const auto data = cardBody();
+    const auto& flash = s.simulation().cardFlash();
+    reportUpdate("card update through the window",
+                 done && std::equal(data.begin(), data.end(), flash.begin()), flowMs,
+                 s.simulation().cardBootLoader().exchangeCount(), 1000.0);
 }
 
 void sweep(const std::filesystem::path& dir) {
@@ -124,6 +144,7 @@ void sweep(const std::filesystem::path& dir) {
     }
     g.vghdcmbtxtbxHudComboTextBox1.select(1);  // NORMAL
     g.vghdtxtbxSkip.setText("200us");
+    tour::waitUntil([&] { return g.LRStart.enabled(); });  // the card has taken the mode
     bool started = false;
     const double ms = largestStall(
         [&] {
@@ -140,6 +161,7 @@ int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     latencyMs = argc > 1 ? std::atof(argv[1]) : 2.0;
+    sleepBaseline(500);
     const auto dir = std::filesystem::temp_directory_path() / "servoprog-stall-bench";
     std::filesystem::create_directories(dir);
     servoFlows(dir);

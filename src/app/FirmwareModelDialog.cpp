@@ -1,5 +1,7 @@
 #include "app/FirmwareModelDialog.h"
 
+#include "app/QtClock.h"
+
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -47,7 +49,7 @@ TForm2::TForm2(MainWindowModel& window, QWidget* parent)
     btn2_->setDefault(true);  // Enter answers No: the safe answer to a firmware question
     connect(btn1_, &QPushButton::clicked, this, &TForm2::btn1Click);
     connect(btn2_, &QPushButton::clicked, this, &TForm2::btn2Click);
-    binding_.window(window_.Form2, this, /*followVisibility=*/false);  // exec() shows it
+    binding_.window(window_.Form2, this, /*followVisibility=*/false);  // execModal() shows it
 }
 
 bool TForm2::ask(const QString& text) {
@@ -56,7 +58,7 @@ bool TForm2::ask(const QString& text) {
     fitQuestion();
     window_.Form2.setPos(window_.Form1.left() + kRightOfMain, window_.Form1.top() + kBelowMain);
     btn2_->setFocus();
-    exec();
+    QtClock::execModal(*this);
     return result_ == Result::Yes;
 }
 

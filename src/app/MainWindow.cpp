@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -30,6 +31,9 @@ constexpr int kIconSize = 25;
 constexpr int kButtonWidth = 104;
 constexpr int kButtonHeight = 30;
 constexpr int kDragSettleMs = 400;
+constexpr const char* kCloseDuringUpdate =
+    "A firmware update is running. If the program closes now, the update stops part-way and the "
+    "servo or the program card may be left unusable until it is updated again.\n\nClose anyway?";
 
 void fill(QWidget* w, QRgb colour) {
     QPalette pal = w->palette();
@@ -65,6 +69,7 @@ TForm1::TForm1(Programmer& program)
 
     program_.FormCreate();
     layOutToolbar();
+    binding_.watch(model_.deviceWork, [this] { showDeviceWork(); });
     WindowTracker* tracker = binding_.window(model_.Form1, this);
     connect(tracker, &WindowTracker::movedByUser, this, &TForm1::movedByUser);
 }
@@ -112,6 +117,7 @@ void TForm1::buildBanner(QWidget* background) {
         b->resize(kButtonWidth, kButtonHeight);
         binding_.button(*buttons[i], b);
         toolbar_[i] = b;
+        if (buttons[i] != &model_.vgcrnrbtnCornerButton6) heldDuringWork_.emplace_back(b, buttons[i]);
         QString tip = QString::fromLatin1(tips[i]);
         if (keys[i]) {
             const QKeySequence key(QString::fromLatin1(keys[i]));
@@ -226,6 +232,7 @@ void TForm1::buildLinks(QWidget* background) {
     conn->setGeometry(model_.imgConn.left(), kIconTop, kIconSize, kIconSize);
     conn->setToolTip(QStringLiteral("Program card connected"));
     binding_.icon(model_.imgConn, conn);
+    heldDuringWork_.emplace_back(conn, &model_.imgConn);
 
     auto* noConn = new DrawnImage(
         QStringLiteral("imgNoConn"), [](QPainter& p, const QRect& r) { artwork::linkIcon(p, r, false); },
@@ -233,6 +240,7 @@ void TForm1::buildLinks(QWidget* background) {
     noConn->setGeometry(model_.imgNoConn.left(), kIconTop, kIconSize, kIconSize);
     noConn->setToolTip(QStringLiteral("No program card"));
     binding_.icon(model_.imgNoConn, noConn);
+    heldDuringWork_.emplace_back(noConn, &model_.imgNoConn);
 
     // Between the link images: Image1's text ends at 445, imgPDF starts at 750.
     firmwareProgress_ = new QProgressBar(background);
@@ -306,6 +314,16 @@ void TForm1::movedByUser() {
     if (dragging_ && systemMove_) dragSettled_.start();
 }
 
+// While device work the user started runs, what would conflict with it is disabled (not
+// queued): the toolbar but Exit, the link icons, the pages, typing into the log. Each widget keeps
+// its own enabled state from the model, which returns when the work ends.
+void TForm1::showDeviceWork() {
+    const bool free = !model_.deviceWork.running();
+    for (auto [widget, control] : heldDuringWork_) ModelBinding::hold(widget, *control, !free);
+    cxpgcntrl1_->setEnabled(free);
+    vghdmHudMemo1_->setReadOnly(!free);
+}
+
 void TForm1::imgExitClick() {
     close();
 }
@@ -317,6 +335,16 @@ void TForm1::repaintNow() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    if (model_.deviceWork.kind() == DeviceWork::Kind::FirmwareUpdate) {
+        QMessageBox box(QMessageBox::Warning, windowTitle(), QString::fromLatin1(kCloseDuringUpdate),
+                        QMessageBox::Yes | QMessageBox::No, this);
+        box.setDefaultButton(QMessageBox::No);
+        box.setObjectName(QStringLiteral("closeDuringUpdate"));
+        if (box.exec() != QMessageBox::Yes) {
+            event->ignore();
+            return;
+        }
+    }
     event->accept();
     emit closed();
 }

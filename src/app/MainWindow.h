@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "app/ModelBinding.h"
 #include "program/Programmer.h"
@@ -35,7 +37,7 @@ class TForm1 : public QWidget {
     LogMemo* memo() const { return vghdmHudMemo1_; }  // vghdmHudMemo1: the visible log
     // The toolbar buttons, left to right (0: "Read" .. 6: "Exit").
     QPushButton* toolbarButton(int index) const { return toolbar_.at(index); }
-    // Paints the scene and the firmware progress at once (long flows block the event loop).
+    // Paints the scene and the firmware progress at once (a flow's progress, shown as it moves).
     void repaintNow();
 
   signals:
@@ -58,6 +60,7 @@ class TForm1 : public QWidget {
     void finishDrag();
     void movedByUser();
     void imgExitClick();  // "Exit": closes the main window
+    void showDeviceWork();
     void trace(const char* line);
 
     Programmer& program_;
@@ -68,11 +71,12 @@ class TForm1 : public QWidget {
     QWidget* vgscn1_ = nullptr;   // the drawn scene on the banner
     LogMemo* vghdmHudMemo1_ = nullptr;
     std::array<QPushButton*, 7> toolbar_{};
-    QWidget* rzpnl1_ = nullptr;                 // parameter panel
-    QStackedWidget* cxpgcntrl1_ = nullptr;      // parameter pages, tabs hidden
-    std::array<QWidget*, 4> pages_{};           // cxtbsht1..cxtbsht4
-    std::unique_ptr<ParameterPages> editor_;    // the editor's widgets on pages one and four
-    DrawnImage* img2_ = nullptr;                // bottom bar
+    std::vector<std::pair<QWidget*, Control*>> heldDuringWork_;  // disabled while device work runs
+    QWidget* rzpnl1_ = nullptr;                                  // parameter panel
+    QStackedWidget* cxpgcntrl1_ = nullptr;                       // parameter pages, tabs hidden
+    std::array<QWidget*, 4> pages_{};                            // cxtbsht1..cxtbsht4
+    std::unique_ptr<ParameterPages> editor_;                     // the editor's widgets on pages one and four
+    DrawnImage* img2_ = nullptr;                                 // bottom bar
     QProgressBar* firmwareProgress_ = nullptr;  // firmware update progress, in the bottom bar
 
     // The window drag: handed to the window system when it can move windows, else done here.

@@ -23,8 +23,10 @@ QString qs(const std::string& s) {
     return QString::fromStdString(s);
 }
 
+constexpr const char* kHeldProperty = "servoprogHeld";
+
 void followCommon(const Control& model, QWidget* widget) {
-    widget->setEnabled(model.enabled());
+    widget->setEnabled(model.enabled() && !widget->property(kHeldProperty).toBool());
     widget->setVisible(model.visible());
 }
 
@@ -64,6 +66,11 @@ void showNumber(const NumberEdit& model, NumberSpinBox* widget) {
 }
 
 }  // namespace
+
+void ModelBinding::hold(QWidget* widget, const Control& model, bool held) {
+    widget->setProperty(kHeldProperty, held);
+    widget->setEnabled(model.enabled() && !held);
+}
 
 ModelBinding::~ModelBinding() {
     for (auto& [control, id] : watches_) control->unwatch(id);

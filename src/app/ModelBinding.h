@@ -28,6 +28,10 @@ class WindowTracker;
 
 class ModelBinding {
   public:
+    // Keeps a bound widget disabled while held, whatever its model says; once released it
+    // follows the model again.
+    static void hold(QWidget* widget, const Control& model, bool held);
+
     ModelBinding() = default;
     ~ModelBinding();
     ModelBinding(const ModelBinding&) = delete;

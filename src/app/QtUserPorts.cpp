@@ -10,6 +10,7 @@
 
 #include "app/FirmwareModelDialog.h"
 #include "app/MainWindow.h"
+#include "app/QtClock.h"
 #include "core/MainWindowModel.h"
 
 namespace servoprog::app {
@@ -41,7 +42,7 @@ std::optional<std::string> runFileDialog(QWidget* parent, const char* filterList
     const QStringList filters = nameFilters(filterList);
     dialog.setNameFilters(filters);
     if (filterEntry >= 1 && filterEntry <= filters.size()) dialog.selectNameFilter(filters[filterEntry - 1]);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    if (QtClock::execModal(dialog) != QDialog::Accepted) return std::nullopt;
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty() || chosen.front().isEmpty()) return std::nullopt;
     return chosen.front().toStdString();
@@ -77,7 +78,7 @@ void QtUserPorts::showError(const std::string& caption, const std::string& text)
     QMessageBox box(QMessageBox::Critical, QString::fromStdString(caption), QString::fromStdString(text),
                     QMessageBox::Ok, parentWindow());
     box.setTextFormat(Qt::PlainText);  // the text may quote a file's or a device's content
-    box.exec();
+    QtClock::execModal(box);
 }
 
 void QtUserPorts::debugTrace(const std::string& line) {

@@ -42,6 +42,7 @@ Session::Session(const AppOptions& options) {
     ports_.setFirmwareModelDialog(firmwareModelDialog_.get());
     powerTuningDialog_ = std::make_unique<TForm3>(program_->powerTuning);
     signalGeneratorWindow_ = std::make_unique<TForm4>(program_->window.Form4, program_->signalGenerator);
+    signalGeneratorWindow_->followDeviceWork(program_->window.deviceWork);
 
     if (simulation_) {
         simulatorWindow_ = std::make_unique<SimulatorWindow>(*simulation_);
@@ -51,6 +52,8 @@ Session::Session(const AppOptions& options) {
 }
 
 Session::~Session() {
+    // A flow still suspended in a wait ends first, while everything it uses is there.
+    clock_.finishFlows();
     // The windows go first, while the program they are bound to is still there.
     simulatorWindow_.reset();
     ports_.setFirmwareModelDialog(nullptr);

@@ -119,6 +119,10 @@ TForm4::TForm4(WindowModel& model, SignalGenerator& generator) : TForm4(model) {
     buildControls(generator);
 }
 
+void TForm4::followDeviceWork(DeviceWork& work) {
+    binding_.watch(work, [this, &work] { content_->setEnabled(!work.running()); });
+}
+
 // AdapterAttach gives the window the main window's height: the content follows.
 void TForm4::resizeEvent(QResizeEvent*) {
     content_->setGeometry(rect());

@@ -10,6 +10,7 @@
 
 #include "app/ModelBinding.h"
 #include "core/Controls.h"
+#include "core/MainWindowModel.h"
 #include "tester/SignalGenerator.h"
 
 class QGroupBox;
@@ -24,6 +25,9 @@ class TForm4 : public QWidget {
     static constexpr int kGroupWidth = 337;
 
     TForm4(WindowModel& model, SignalGenerator& generator);
+    // The signal generator talks to the same card as the main window: its controls are disabled
+    // while device work the user started there runs.
+    void followDeviceWork(DeviceWork& work);
 
     // The black client area: the parent of the window's controls.
     QWidget* content() const { return content_; }

@@ -63,6 +63,24 @@ class PageControl : public Control {
     int page_ = 1;
 };
 
+// What device work the user started is running now. The window disables what would conflict
+// with it while it runs; closing the window during a firmware update asks first.
+class DeviceWork : public Control {
+  public:
+    enum class Kind { None, Flow, FirmwareUpdate };
+    using Control::Control;
+    Kind kind() const { return kind_; }
+    bool running() const { return kind_ != Kind::None; }
+    void set(Kind kind) {
+        if (kind == kind_) return;
+        kind_ = kind;
+        notifyViews();
+    }
+
+  private:
+    Kind kind_ = Kind::None;
+};
+
 // The parameter pages of cxpgcntrl1 that are ever shown.
 inline constexpr int kPageOne = 1;   // cxtbsht1: Orin, Pavo, Quill
 inline constexpr int kPageFour = 4;  // cxtbsht4: Rune
@@ -82,6 +100,9 @@ struct MainWindowModel {
 
     // Progress of a firmware update (servo or card), in the bottom bar; hidden otherwise.
     ProgressBar firmwareProgress{"firmwareProgress"};
+
+    // The device work the user started (toolbar, link icons), while it runs.
+    DeviceWork deviceWork{"deviceWork"};
 
     // Parameter pages: 1 = cxtbsht1 (Orin, Pavo, Quill), 4 = cxtbsht4 (Rune).
     PageControl cxpgcntrl1{"cxpgcntrl1"};

@@ -97,9 +97,10 @@ std::string cannotOpenNotice(const std::string& path) {
 
 class HidapiDevice final : public HidDevice {
   public:
-    HidapiDevice(std::string path, std::uint16_t vid, std::uint16_t pid, std::string vendor,
+    HidapiDevice(Clock& clock, std::string path, std::uint16_t vid, std::uint16_t pid, std::string vendor,
                  std::string product)
-        : path_(std::move(path)),
+        : clock_(clock),
+          path_(std::move(path)),
           vid_(vid),
           pid_(pid),
           vendor_(std::move(vendor)),
@@ -122,7 +123,12 @@ class HidapiDevice final : public HidDevice {
     int read(Report& report, int timeoutMs) override {
         if (!handle_ || gone_) return -1;
         Report buffer{};
-        const int n = hid_read_timeout(handle_, buffer.data(), buffer.size(), timeoutMs);
+        int n = -1;
+        // A read may wait up to its time-out: away from the event loop where the clock can.
+        hid_device* handle = handle_;
+        if (!clock_.runBlocking(
+                [&] { n = hid_read_timeout(handle, buffer.data(), buffer.size(), timeoutMs); }))
+            return -1;  // the program is ending
         if (n < 0) {
             failed_ = true;
             return -1;
@@ -147,6 +153,7 @@ class HidapiDevice final : public HidDevice {
         handle_ = nullptr;
     }
 
+    Clock& clock_;
     const std::string path_;
     const std::uint16_t vid_, pid_;
     const std::string vendor_, product_;
@@ -200,8 +207,9 @@ void HidapiController::scan() {
                 gone.push_back(known->second);
                 present_.erase(known);
             }
-            auto device = std::make_shared<HidapiDevice>(
-                path, i->vendor_id, i->product_id, toUtf8(i->manufacturer_string), toUtf8(i->product_string));
+            auto device =
+                std::make_shared<HidapiDevice>(clock_, path, i->vendor_id, i->product_id,
+                                               toUtf8(i->manufacturer_string), toUtf8(i->product_string));
             present_[path] = device;
             arrived.push_back(device);
         }

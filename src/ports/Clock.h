@@ -46,6 +46,20 @@ class Clock {
     // Runs the posted calls and the timer ticks that are due now, then returns.
     // Used by waits that must keep the window responsive.
     virtual void processEvents() = 0;
+
+    // Runs a flow: program work started by the user that talks to the devices and waits. A
+    // clock whose loop must stay free (the window's) runs it so that its waits let the loop run
+    // while the program's other work (timer ticks, posted calls, other flows) waits for the
+    // flow's end, in order. The plain loops run it at once.
+    virtual void runFlow(std::function<void()> flow) { flow(); }
+
+    // Runs work that may block the calling thread for a while (a device read that waits for
+    // its answer) without blocking the loop where the clock can; returns when it has run.
+    // Returns false, without running it, when the program is ending and the flow is to stop.
+    virtual bool runBlocking(const std::function<void()>& work) {
+        work();
+        return true;
+    }
 };
 
 }  // namespace servoprog

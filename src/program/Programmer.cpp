@@ -12,14 +12,31 @@ Programmer::Programmer(Clock& clock_, HidController& hid_, UserPorts& user_)
     log.onRecord = [this](std::string_view line) {
         if (!log.loggingProgress()) logFile.append(line);
     };
-    window.vgcrnrbtnCornerButton1.onClick = [this] { parameters.ReadParameters(); };
-    window.vgcrnrbtnCornerButton2.onClick = [this] { parameters.WriteParameters(); };
-    window.vgcrnrbtnCornerButton9.onClick = [this] { parameters.RestoreDefaults(); };
-    window.vgcrnrbtnCornerButton5.onClick = [this] { servoUpdate.imgUPFClick(); };
-    window.imgConn.onClick = [this] { adapterUpdate.imgConnClick(); };
-    window.imgNoConn.onClick = [this] { adapterUpdate.imgNoConnClick(); };
-    window.vgcrnrbtnCornerButton3.onClick = [this] { parameterFile.imgOpenClick(); };
-    window.vgcrnrbtnCornerButton4.onClick = [this] { parameterFile.imgSaveClick(); };
+    using Work = DeviceWork::Kind;
+    window.vgcrnrbtnCornerButton1.onClick = [this] {
+        startFlow(Work::Flow, [this] { parameters.ReadParameters(); });
+    };
+    window.vgcrnrbtnCornerButton2.onClick = [this] {
+        startFlow(Work::Flow, [this] { parameters.WriteParameters(); });
+    };
+    window.vgcrnrbtnCornerButton9.onClick = [this] {
+        startFlow(Work::Flow, [this] { parameters.RestoreDefaults(); });
+    };
+    window.vgcrnrbtnCornerButton5.onClick = [this] {
+        startFlow(Work::FirmwareUpdate, [this] { servoUpdate.imgUPFClick(); });
+    };
+    window.imgConn.onClick = [this] {
+        startFlow(Work::FirmwareUpdate, [this] { adapterUpdate.imgConnClick(); });
+    };
+    window.imgNoConn.onClick = [this] {
+        startFlow(Work::FirmwareUpdate, [this] { adapterUpdate.imgNoConnClick(); });
+    };
+    window.vgcrnrbtnCornerButton3.onClick = [this] {
+        startFlow(Work::Flow, [this] { parameterFile.imgOpenClick(); });
+    };
+    window.vgcrnrbtnCornerButton4.onClick = [this] {
+        startFlow(Work::Flow, [this] { parameterFile.imgSaveClick(); });
+    };
     parameterFile.beforeSave = [this] { return maintenance.beforeSave(); };
     parameters.loadSealedConfig = [this](std::uint8_t* destination) {
         return sealedConfig.LoadSealedConfig(destination);
@@ -70,6 +87,20 @@ void Programmer::FormDestroy() {
         hid.release(state.BootDevice);
         state.BootDevice.reset();
     }
+}
+
+void Programmer::startFlow(DeviceWork::Kind kind, std::function<void()> flow) {
+    clock.runFlow([this, kind, flow = std::move(flow)] {
+        // A flow started from inside another (a keyword's) keeps the outer one's kind.
+        const DeviceWork::Kind outer = window.deviceWork.kind();
+        struct Restore {
+            DeviceWork& work;
+            DeviceWork::Kind kind;
+            ~Restore() { work.set(kind); }
+        } restore{window.deviceWork, outer};
+        if (outer == DeviceWork::Kind::None) window.deviceWork.set(kind);
+        flow();
+    });
 }
 
 void Programmer::keepBackup(const std::uint8_t* block, std::size_t size) {

@@ -3,6 +3,7 @@
 // form the Qt window and the command-line tool share. It owns the main window's timers and
 // subsystems; the device controller, the clock and the user ports are given to it.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -91,6 +92,9 @@ class Programmer {
     std::string documentationRoot = "docs";
 
   private:
+    // Runs a flow the user started on the clock (see Clock::runFlow), showing it in
+    // window.deviceWork while it runs.
+    void startFlow(DeviceWork::Kind kind, std::function<void()> flow);
     // parameters.beforeWrite: keeps the block a write read from the servo as a backup.
     void keepBackup(const std::uint8_t* block, std::size_t size);
     bool destroyed_ = false;

@@ -18,7 +18,7 @@ std::string usText(std::int64_t width) {
 
 SignalGenerator::SignalGenerator(ProgramState& state, ReportChannel& channel, Clock& clock, UserPorts& user,
                                  DetectionPoll& poll)
-    : Timer1(clock.createTimer()), state_(state), channel_(channel), user_(user), poll_(poll) {
+    : Timer1(clock.createTimer()), state_(state), channel_(channel), clock_(clock), user_(user), poll_(poll) {
     vghdlblHudLabel1.setText(text::kWidth);
     vghdtxtbxPPM.setReadOnly(true);
     vghdtxtbxPPM.setText(usText(1500));
@@ -29,14 +29,18 @@ SignalGenerator::SignalGenerator(ProgramState& state, ReportChannel& channel, Cl
     Timer1->setInterval(tester::kTimer1IntervalMs);
     Timer1->setHandler([this] { Timer1Timer(); });
 
-    vghdcmbtxtbxHudComboTextBox1.onChange = [this] { vghdcmbtxtbxHudComboTextBox1Change(); };
-    vgtrckbrTrackBar1.onChange = [this] { vgtrckbrTrackBar1Change(); };
-    vgbMin.onClick = [this] { vgbMinClick(); };
-    vgbMid.onClick = [this] { vgbMidClick(); };
-    vgbMax.onClick = [this] { vgbMaxClick(); };
-    vgbAdd.onClick = [this] { vgbAddClick(); };
-    vgbSub.onClick = [this] { vgbSubClick(); };
-    LRStart.onClick = [this] { LRStartClick(); };
+    // Each talks to the card: on the clock's line of program work, after what holds it.
+    auto onCard = [this](void (SignalGenerator::*handler)()) {
+        return [this, handler] { clock_.runFlow([this, handler] { (this->*handler)(); }); };
+    };
+    vghdcmbtxtbxHudComboTextBox1.onChange = onCard(&SignalGenerator::vghdcmbtxtbxHudComboTextBox1Change);
+    vgtrckbrTrackBar1.onChange = onCard(&SignalGenerator::vgtrckbrTrackBar1Change);
+    vgbMin.onClick = onCard(&SignalGenerator::vgbMinClick);
+    vgbMid.onClick = onCard(&SignalGenerator::vgbMidClick);
+    vgbMax.onClick = onCard(&SignalGenerator::vgbMaxClick);
+    vgbAdd.onClick = onCard(&SignalGenerator::vgbAddClick);
+    vgbSub.onClick = onCard(&SignalGenerator::vgbSubClick);
+    LRStart.onClick = onCard(&SignalGenerator::LRStartClick);
     cardNotice.setText(text::kTesterCardGone);
     cardNotice.setVisible(false);
 }

@@ -120,6 +120,7 @@ class SignalGenerator {
 
     ProgramState& state_;
     ReportChannel& channel_;
+    Clock& clock_;
     UserPorts& user_;
     DetectionPoll& poll_;
     bool changingRange_ = false;  // a range change clamps the track bar: no width command for it

@@ -45,11 +45,11 @@ bool fail(const char* scene, const char* what) {
 
 // The toolbar's "Read" and "UPF", clicked as the user would.
 void clickRead(TourSession& s) {
-    s.program().window.vgcrnrbtnCornerButton1.click();
+    s.runToEnd(s.program().window.vgcrnrbtnCornerButton1);
 }
 
 void clickUpf(TourSession& s) {
-    s.program().window.vgcrnrbtnCornerButton5.click();
+    s.runToEnd(s.program().window.vgcrnrbtnCornerButton5);
 }
 
 // A servo firmware file for the simulated boot loader (identity 0102): 240 records of 16

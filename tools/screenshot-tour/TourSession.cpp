@@ -40,11 +40,13 @@ TourSession::TourSession(const std::string& setup, const std::string& backupFold
     firmwareModelDialog_ = std::make_unique<app::TForm2>(program_->window, mainWindow_.get());
     powerTuningDialog_ = std::make_unique<app::TForm3>(program_->powerTuning);
     signalGeneratorWindow_ = std::make_unique<app::TForm4>(program_->window.Form4, program_->signalGenerator);
+    signalGeneratorWindow_->followDeviceWork(program_->window.deviceWork);
     simulatorWindow_ = std::make_unique<app::SimulatorWindow>(*simulation_);
     simulatorWindow_->placeBeside(*mainWindow_);
 }
 
 TourSession::~TourSession() {
+    clock_.finishFlows();  // a flow still suspended in a wait ends while what it uses is there
     // The windows go first, while the program they are bound to is still there.
     simulatorWindow_.reset();
     ports_.qt().setMainWindow(nullptr);
@@ -63,7 +65,20 @@ bool TourSession::logShows(const std::string& line) const {
 bool TourSession::servoSettled() const {
     const ProgramState& s = program_->state;
     return s.AdapterConnected && s.ServoPresent && s.ServoWasPresent && !s.PollBusy &&
-           !program_->poll.transferPauseRunning();
+           !program_->poll.transferPauseRunning() && !program_->window.deviceWork.running();
+}
+
+bool TourSession::runToEnd(Button& button) {
+    return runToEnd([&button] { button.click(); });
+}
+
+bool TourSession::runToEnd(Icon& icon) {
+    return runToEnd([&icon] { icon.click(); });
+}
+
+bool TourSession::runToEnd(const std::function<void()>& click) {
+    click();
+    return waitUntil([this] { return !program_->window.deviceWork.running(); }, 120000);
 }
 
 bool waitUntil(const std::function<bool()>& done, int ms) {

@@ -47,6 +47,10 @@ class TourSession {
     bool logShows(const std::string& line) const;
     // The servo is recognised and no read, write or poll is under way.
     bool servoSettled() const;
+    // Clicks a button that starts a flow and runs the event loop until the flow has ended.
+    bool runToEnd(Button& button);
+    bool runToEnd(Icon& icon);
+    bool runToEnd(const std::function<void()>& click);
 
   private:
     app::QtClock clock_;

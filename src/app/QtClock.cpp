@@ -214,7 +214,8 @@ void QtClock::workerLoop() {
 }
 
 int QtClock::execDialog(QDialog& dialog) {
-    if (!strand_.inFlow() || strand_.finishing()) return dialog.exec();
+    if (strand_.finishing()) return QDialog::Rejected;  // the program is closing: no more questions
+    if (!strand_.inFlow()) return dialog.exec();
     int result = QDialog::Rejected;
     QMetaObject::Connection done;
     const bool answered = strand_.await(

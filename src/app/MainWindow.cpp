@@ -2,12 +2,17 @@
 
 #include <QCloseEvent>
 #include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QShortcut>
+#include <QSizeGrip>
 #include <QStackedWidget>
+#include <QVBoxLayout>
 #include <QWindow>
 
 #include "app/Artwork.h"
@@ -15,6 +20,7 @@
 #include "app/LogMemo.h"
 #include "app/ParameterPages.h"
 #include "app/Theme.h"
+#include "app/WindowPlacement.h"
 
 namespace servoprog::app {
 
@@ -30,6 +36,10 @@ constexpr int kIconSize = 25;
 constexpr int kButtonWidth = 104;
 constexpr int kButtonHeight = 30;
 constexpr int kDragSettleMs = 400;
+constexpr QRgb kBackground = 0xFF161719;
+// The smallest the window can be made where it does not fit the screen at its designed size.
+constexpr int kSmallestWidth = 320;
+constexpr int kSmallestHeight = 200;
 
 void fill(QWidget* w, QRgb colour) {
     QPalette pal = w->palette();
@@ -46,11 +56,25 @@ TForm1::TForm1(Programmer& program)
     setWindowTitle(QString::fromUtf8(text::kApplicationTitle));
     setStyleSheet(theme::mainWindowStyle());
 
+    // The window's content keeps its designed size. Where the screen has no room for it (a
+    // small screen or a high scale factor) the window fits the screen and the content scrolls;
+    // the corner between the two scroll bars resizes the window, which has no frame.
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("windowScroll"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setFocusPolicy(Qt::NoFocus);  // Tab reaches the controls; the area follows the focus
+    fill(scroll_->viewport(), kBackground);
+    scroll_->setCornerWidget(new QSizeGrip(scroll_));
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->addWidget(scroll_);
+
     // cxpgcntrl2 / cxtbsht5: the one-page background that holds everything.
-    auto* background = new QWidget(this);
+    auto* background = new QWidget;
     background->setObjectName(QStringLiteral("cxtbsht5"));
-    background->setGeometry(0, 0, kWidth, kHeight);
-    fill(background, 0xFF161719);
+    background->setFixedSize(kWidth, kHeight);
+    fill(background, kBackground);
+    scroll_->setWidget(background);
 
     // Created bottom to top: the panel lies over the upper parts of Image1 and img7.
     buildBottomBar(background);
@@ -65,8 +89,11 @@ TForm1::TForm1(Programmer& program)
 
     program_.FormCreate();
     layOutToolbar();
-    WindowTracker* tracker = binding_.window(model_.Form1, this);
+    fitToScreen();
+    WindowTracker* tracker = binding_.window(model_.Form1, this, true, /*followSize=*/false);
     connect(tracker, &WindowTracker::movedByUser, this, &TForm1::movedByUser);
+    if (QWindow* handle = windowHandle())
+        connect(handle, &QWindow::screenChanged, this, [this] { fitToScreen(); });
 }
 
 TForm1::~TForm1() {
@@ -75,6 +102,31 @@ TForm1::~TForm1() {
 
 QWidget* TForm1::page(int n) const {
     return n >= 1 && n <= 4 ? pages_[n - 1] : nullptr;
+}
+
+void TForm1::fitToScreen() {
+    const WindowModel& form = model_.Form1;
+    QScreen* screen = windowHandle() ? windowHandle()->screen() : nullptr;
+    if (!screen) screen = QGuiApplication::screenAt(QPoint(form.left(), form.top()));
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (screen) fitInto(screen->availableGeometry());
+}
+
+void TForm1::fitInto(const QRect& area) {
+    WindowModel& form = model_.Form1;
+    const QSize designed(form.width(), form.height());
+    const QRect fitted = fitIntoArea(QRect(QPoint(form.left(), form.top()), designed), area);
+    if (fitted.size() == designed) {
+        setFixedSize(designed);
+    } else {
+        setMinimumSize(QSize(kSmallestWidth, kSmallestHeight).boundedTo(fitted.size()));
+        setMaximumSize(designed);
+        resize(fitted.size());
+    }
+    if (fitted.topLeft() != QPoint(form.left(), form.top())) {
+        form.setPos(fitted.left(), fitted.top());  // the binding moves the window
+        program_.dockSignalGenerator();
+    }
 }
 
 void TForm1::buildBanner(QWidget* background) {

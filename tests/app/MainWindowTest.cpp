@@ -11,6 +11,8 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -115,6 +117,43 @@ TEST_F(MainWindow, FirstState) {
     EXPECT_FALSE(session->signalGeneratorWindow().isVisible());
     EXPECT_EQ(session->powerTuningDialog().size(), QSize(536, 269));
     EXPECT_EQ(session->signalGeneratorWindow().size(), QSize(384, 735));
+}
+
+// On a desktop screen nothing changes; on a smaller free area the window fits it and its
+// content scrolls, and on a large one again it is as designed.
+TEST_F(MainWindow, KeepsItsDesignedSizeWhereTheScreenHasRoomAndScrollsWhereItHasNot) {
+    QCoreApplication::processEvents();  // the scroll area lays itself out from the event loop
+    QScrollArea* scroll = mainWindow().scrollArea();
+    const QSize designed(995, 720);
+    EXPECT_EQ(mainWindow().minimumSize(), designed);
+    EXPECT_EQ(mainWindow().maximumSize(), designed);
+    EXPECT_EQ(scroll->viewport()->size(), designed);
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+
+    struct Case {
+        QRect area;
+        QRect window;  // where the window goes and its size
+        bool scrolls;
+    } cases[] = {
+        {{0, 0, 1366, 768}, {200, 48, 995, 720}, false},  // room for the size, not at 200,200
+        {{0, 0, 800, 600}, {0, 0, 800, 600}, true},
+        {{100, 30, 900, 1000}, {100, 30, 900, 720}, true},  // a panel on the left and at the top
+        {{0, 0, 1920, 1080}, {100, 30, 995, 720}, false},   // the designed size again
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("%1 x %2").arg(c.area.width()).arg(c.area.height()).toStdString());
+        mainWindow().fitInto(c.area);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(mainWindow().geometry(), c.window);
+        EXPECT_EQ(program().window.Form1.left(), c.window.left());
+        EXPECT_EQ(program().window.Form1.top(), c.window.top());
+        EXPECT_EQ(session->signalGeneratorWindow().pos(), QPoint(c.window.left() + 995, c.window.top()));
+        EXPECT_EQ(mainWindow().maximumSize(), designed);
+        EXPECT_EQ(scroll->widget()->size(), designed);
+        EXPECT_EQ(scroll->horizontalScrollBar()->isVisible() || scroll->verticalScrollBar()->isVisible(),
+                  c.scrolls);
+    }
 }
 
 TEST_F(MainWindow, CardArrivalAndRemovalReachTheLogAndTheLinkIcons) {

@@ -1,6 +1,8 @@
 #include "app/MainWindow.h"
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QLabel>
@@ -14,6 +16,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <cctype>
+#include <string>
 
 #include "app/Artwork.h"
 #include "app/DrawnImage.h"
@@ -21,6 +25,8 @@
 #include "app/ParameterPages.h"
 #include "app/Theme.h"
 #include "app/WindowPlacement.h"
+#include "files/ParameterFile.h"
+#include "params/ParamCodecs.h"
 
 namespace servoprog::app {
 
@@ -40,6 +46,29 @@ constexpr QRgb kBackground = 0xFF161719;
 // The smallest the window can be made where it does not fit the screen at its designed size.
 constexpr int kSmallestWidth = 320;
 constexpr int kSmallestHeight = 200;
+
+// What Open and Save did, for the log: the family's editor, the file's full path and its size.
+std::string familyCaption(ServoFamily family) {
+    std::string name(familyName(family));
+    if (!name.empty()) name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    return name;
+}
+
+std::string fileAndSize(const std::string& path, ServoFamily family) {
+    const QString full = QDir::toNativeSeparators(QFileInfo(QString::fromStdString(path)).absoluteFilePath());
+    return full.toStdString() + " (" + std::to_string(parameterFileSize(family)) + " bytes)";
+}
+
+std::string openedLine(const std::string& path, ServoFamily family) {
+    if (codecBlockSize(family) == 0)
+        return "Opened " + fileAndSize(path, family) +
+               "; no servo with a parameter editor is in the card to show it.";
+    return "Opened " + fileAndSize(path, family) + " into the " + familyCaption(family) + " editor.";
+}
+
+std::string savedLine(const std::string& path, ServoFamily family) {
+    return "Saved the " + familyCaption(family) + " settings to " + fileAndSize(path, family) + ".";
+}
 
 void fill(QWidget* w, QRgb colour) {
     QPalette pal = w->palette();
@@ -83,6 +112,13 @@ TForm1::TForm1(Programmer& program)
     buildBanner(background);
 
     program_.window.vgcrnrbtnCornerButton6.onClick = [this] { imgExitClick(); };
+    // Open and Save say in the log what they did and where.
+    program_.parameterFile.afterOpen = [this](const std::string& path) {
+        program_.log.LogMessage(openedLine(path, program_.state.CurrentFamily));
+    };
+    program_.parameterFile.afterSave = [this](const std::string& path) {
+        program_.log.LogMessage(savedLine(path, program_.state.CurrentFamily));
+    };
     dragSettled_.setSingleShot(true);
     dragSettled_.setInterval(kDragSettleMs);
     connect(&dragSettled_, &QTimer::timeout, this, &TForm1::finishDrag);
@@ -98,6 +134,8 @@ TForm1::TForm1(Programmer& program)
 
 TForm1::~TForm1() {
     program_.window.vgcrnrbtnCornerButton6.onClick = nullptr;
+    program_.parameterFile.afterOpen = nullptr;
+    program_.parameterFile.afterSave = nullptr;
 }
 
 QWidget* TForm1::page(int n) const {

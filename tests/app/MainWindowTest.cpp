@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 
 #include <QApplication>
 #include <QGraphicsEffect>
@@ -305,6 +308,67 @@ TEST_F(MainWindow, TabLeavesTheLogAndTheToolbarKeysDoWhatTheirButtonsDo) {
     const auto lines = program().log.visibleLines().size();
     ASSERT_TRUE(press("Ctrl+W"));
     EXPECT_EQ(program().log.visibleLines().size(), lines);
+}
+
+// Open and Save end with one line in the log saying what was done and where; a cancelled
+// dialog adds nothing, and a refused file only the refusal.
+TEST_F(MainWindow, OpenAndSaveSayInTheLogWhatTheyDidAndWhere) {
+    session.reset();
+    session = startSession("pavo");
+    ASSERT_TRUE(waitFor([&] { return program().state.CurrentFamily == ServoFamily::Pavo; }));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = QDir(dir.path()).filePath("pavo.svo");
+    const auto choose = [](const QString& path) {
+        testing::whenModal<QFileDialog>([path](QFileDialog* d) {
+            d->selectFile(path);
+            static_cast<QDialog*>(d)->accept();
+        });
+    };
+    const auto cancel = [] { testing::whenModal<QFileDialog>([](QFileDialog* d) { d->reject(); }); };
+    const auto lastLine = [this] { return program().log.visibleLines().back(); };
+    const auto lineCount = [this] { return program().log.visibleLines().size(); };
+    Button& open = program().window.vgcrnrbtnCornerButton3;
+    Button& save = program().window.vgcrnrbtnCornerButton4;
+    const std::string where = QDir::toNativeSeparators(file).toStdString();
+
+    auto lines = lineCount();
+    choose(file);
+    save.click();
+    EXPECT_EQ(QFileInfo(file).size(), 95);
+    EXPECT_EQ(lineCount(), lines + 1);
+    EXPECT_EQ(lastLine(), "Saved the Pavo settings to " + where + " (95 bytes).");
+
+    lines = lineCount();
+    choose(file);
+    open.click();
+    EXPECT_EQ(lineCount(), lines + 1);
+    EXPECT_EQ(lastLine(), "Opened " + where + " (95 bytes) into the Pavo editor.");
+
+    lines = lineCount();
+    cancel();
+    open.click();
+    cancel();
+    save.click();
+    EXPECT_EQ(lineCount(), lines);  // a cancelled dialog is no error and no news
+
+    const QString shortFile = QDir(dir.path()).filePath("short.svo");
+    { std::ofstream(shortFile.toStdString(), std::ios::binary) << "0123456789"; }
+    lines = lineCount();
+    choose(shortFile);
+    open.click();
+    EXPECT_EQ(lineCount(), lines + 1);
+    EXPECT_EQ(lastLine(), "Incorrect config file,please check it.");
+
+    // Without a servo the bytes are loaded but not shown, and the line says so.
+    session.reset();
+    session = startSession();
+    lines = lineCount();
+    choose(file);
+    program().window.vgcrnrbtnCornerButton3.click();
+    EXPECT_EQ(lineCount(), lines + 1);
+    EXPECT_EQ(lastLine(),
+              "Opened " + where + " (95 bytes); no servo with a parameter editor is in the card to show it.");
 }
 
 TEST_F(MainWindow, PagesWhoseServoHasGoneAreDimmedWithALineSayingWhose) {

@@ -1,21 +1,33 @@
 #include "app/MainWindow.h"
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QShortcut>
+#include <QSizeGrip>
 #include <QStackedWidget>
+#include <QVBoxLayout>
 #include <QWindow>
+#include <cctype>
+#include <string>
 
 #include "app/Artwork.h"
 #include "app/DrawnImage.h"
 #include "app/LogMemo.h"
 #include "app/ParameterPages.h"
 #include "app/Theme.h"
+#include "app/WindowPlacement.h"
+#include "files/ParameterFile.h"
+#include "params/ParamCodecs.h"
 
 namespace servoprog::app {
 
@@ -34,6 +46,33 @@ constexpr int kDragSettleMs = 400;
 constexpr const char* kCloseDuringUpdate =
     "A firmware update is running. If the program closes now, the update stops part-way and the "
     "servo or the program card may be left unusable until it is updated again.\n\nClose anyway?";
+constexpr QRgb kBackground = 0xFF161719;
+// The smallest the window can be made where it does not fit the screen at its designed size.
+constexpr int kSmallestWidth = 320;
+constexpr int kSmallestHeight = 200;
+
+// What Open and Save did, for the log: the family's editor, the file's full path and its size.
+std::string familyCaption(ServoFamily family) {
+    std::string name(familyName(family));
+    if (!name.empty()) name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    return name;
+}
+
+std::string fileAndSize(const std::string& path, ServoFamily family) {
+    const QString full = QDir::toNativeSeparators(QFileInfo(QString::fromStdString(path)).absoluteFilePath());
+    return full.toStdString() + " (" + std::to_string(parameterFileSize(family)) + " bytes)";
+}
+
+std::string openedLine(const std::string& path, ServoFamily family) {
+    if (codecBlockSize(family) == 0)
+        return "Opened " + fileAndSize(path, family) +
+               "; no servo with a parameter editor is in the card to show it.";
+    return "Opened " + fileAndSize(path, family) + " into the " + familyCaption(family) + " editor.";
+}
+
+std::string savedLine(const std::string& path, ServoFamily family) {
+    return "Saved the " + familyCaption(family) + " settings to " + fileAndSize(path, family) + ".";
+}
 
 void fill(QWidget* w, QRgb colour) {
     QPalette pal = w->palette();
@@ -50,11 +89,25 @@ TForm1::TForm1(Programmer& program)
     setWindowTitle(QString::fromUtf8(text::kApplicationTitle));
     setStyleSheet(theme::mainWindowStyle());
 
+    // The window's content keeps its designed size. Where the screen has no room for it (a
+    // small screen or a high scale factor) the window fits the screen and the content scrolls;
+    // the corner between the two scroll bars resizes the window, which has no frame.
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("windowScroll"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setFocusPolicy(Qt::NoFocus);  // Tab reaches the controls; the area follows the focus
+    fill(scroll_->viewport(), kBackground);
+    scroll_->setCornerWidget(new QSizeGrip(scroll_));
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->addWidget(scroll_);
+
     // cxpgcntrl2 / cxtbsht5: the one-page background that holds everything.
-    auto* background = new QWidget(this);
+    auto* background = new QWidget;
     background->setObjectName(QStringLiteral("cxtbsht5"));
-    background->setGeometry(0, 0, kWidth, kHeight);
-    fill(background, 0xFF161719);
+    background->setFixedSize(kWidth, kHeight);
+    fill(background, kBackground);
+    scroll_->setWidget(background);
 
     // Created bottom to top: the panel lies over the upper parts of Image1 and img7.
     buildBottomBar(background);
@@ -63,6 +116,13 @@ TForm1::TForm1(Programmer& program)
     buildBanner(background);
 
     program_.window.vgcrnrbtnCornerButton6.onClick = [this] { imgExitClick(); };
+    // Open and Save say in the log what they did and where.
+    program_.parameterFile.afterOpen = [this](const std::string& path) {
+        program_.log.LogMessage(openedLine(path, program_.state.CurrentFamily));
+    };
+    program_.parameterFile.afterSave = [this](const std::string& path) {
+        program_.log.LogMessage(savedLine(path, program_.state.CurrentFamily));
+    };
     dragSettled_.setSingleShot(true);
     dragSettled_.setInterval(kDragSettleMs);
     connect(&dragSettled_, &QTimer::timeout, this, &TForm1::finishDrag);
@@ -70,16 +130,46 @@ TForm1::TForm1(Programmer& program)
     program_.FormCreate();
     layOutToolbar();
     binding_.watch(model_.deviceWork, [this] { showDeviceWork(); });
-    WindowTracker* tracker = binding_.window(model_.Form1, this);
+    fitToScreen();
+    WindowTracker* tracker = binding_.window(model_.Form1, this, true, /*followSize=*/false);
     connect(tracker, &WindowTracker::movedByUser, this, &TForm1::movedByUser);
+    if (QWindow* handle = windowHandle())
+        connect(handle, &QWindow::screenChanged, this, [this] { fitToScreen(); });
 }
 
 TForm1::~TForm1() {
     program_.window.vgcrnrbtnCornerButton6.onClick = nullptr;
+    program_.parameterFile.afterOpen = nullptr;
+    program_.parameterFile.afterSave = nullptr;
 }
 
 QWidget* TForm1::page(int n) const {
     return n >= 1 && n <= 4 ? pages_[n - 1] : nullptr;
+}
+
+void TForm1::fitToScreen() {
+    const WindowModel& form = model_.Form1;
+    QScreen* screen = windowHandle() ? windowHandle()->screen() : nullptr;
+    if (!screen) screen = QGuiApplication::screenAt(QPoint(form.left(), form.top()));
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (screen) fitInto(screen->availableGeometry());
+}
+
+void TForm1::fitInto(const QRect& area) {
+    WindowModel& form = model_.Form1;
+    const QSize designed(form.width(), form.height());
+    const QRect fitted = fitIntoArea(QRect(QPoint(form.left(), form.top()), designed), area);
+    if (fitted.size() == designed) {
+        setFixedSize(designed);
+    } else {
+        setMinimumSize(QSize(kSmallestWidth, kSmallestHeight).boundedTo(fitted.size()));
+        setMaximumSize(designed);
+        resize(fitted.size());
+    }
+    if (fitted.topLeft() != QPoint(form.left(), form.top())) {
+        form.setPos(fitted.left(), fitted.top());  // the binding moves the window
+        program_.dockSignalGenerator();
+    }
 }
 
 void TForm1::buildBanner(QWidget* background) {

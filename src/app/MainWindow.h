@@ -17,6 +17,7 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 
 namespace servoprog::app {
@@ -39,6 +40,13 @@ class TForm1 : public QWidget {
     QPushButton* toolbarButton(int index) const { return toolbar_.at(index); }
     // Paints the scene and the firmware progress at once (a flow's progress, shown as it moves).
     void repaintNow();
+
+    // The window keeps its designed size (995 x 720) and place where the screen's free area
+    // holds them. Otherwise it is made no larger than that area and moved into it, and its
+    // content scrolls (scrollArea()). Runs at start and when the window changes screens.
+    void fitToScreen();
+    void fitInto(const QRect& area);
+    QScrollArea* scrollArea() const { return scroll_; }
 
   signals:
     void closed();  // the main window was closed: the program ends
@@ -66,6 +74,8 @@ class TForm1 : public QWidget {
     Programmer& program_;
     MainWindowModel& model_;
     ModelBinding binding_;
+
+    QScrollArea* scroll_ = nullptr;  // holds the window's content at its designed size
 
     DrawnImage* img1_ = nullptr;  // top banner
     QWidget* vgscn1_ = nullptr;   // the drawn scene on the banner

@@ -204,10 +204,11 @@ void ModelBinding::numberEdit(NumberEdit& model, NumberSpinBox* widget) {
     });
 }
 
-WindowTracker* ModelBinding::window(WindowModel& model, QWidget* widget, bool followVisibility) {
-    watch(model, [&model, widget, followVisibility] {
+WindowTracker* ModelBinding::window(WindowModel& model, QWidget* widget, bool followVisibility,
+                                    bool followSize) {
+    watch(model, [&model, widget, followVisibility, followSize] {
         if (widget->pos() != QPoint(model.left(), model.top())) widget->move(model.left(), model.top());
-        if (widget->size() != QSize(model.width(), model.height()))
+        if (followSize && widget->size() != QSize(model.width(), model.height()))
             widget->setFixedSize(model.width(), model.height());
         if (followVisibility && widget->isVisible() != model.visible()) widget->setVisible(model.visible());
     });

@@ -67,9 +67,11 @@ class ModelBinding {
     // Value in the model's display format, range, enabled and visible. Arrow steps add the
     // model's increment to its exact value; a typed value reaches NumberEdit::setValue.
     void numberEdit(NumberEdit& model, NumberSpinBox* widget);
-    // Position, size and (with followVisibility) visibility of a top-level window; moves,
-    // showings and hidings of the window go back to the model through the returned tracker.
-    WindowTracker* window(WindowModel& model, QWidget* widget, bool followVisibility = true);
+    // Position, (with followSize) size and (with followVisibility) visibility of a top-level
+    // window; moves, showings and hidings of the window go back to the model through the
+    // returned tracker. A window that sizes itself (to fit the screen) passes followSize false.
+    WindowTracker* window(WindowModel& model, QWidget* widget, bool followVisibility = true,
+                          bool followSize = true);
 
   private:
     std::vector<std::pair<Control*, int>> watches_;

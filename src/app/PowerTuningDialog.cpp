@@ -6,11 +6,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QSlider>
 #include <QWindow>
 
 #include "app/Theme.h"
+#include "app/WindowPlacement.h"
 
 namespace servoprog::app {
 
@@ -23,6 +25,7 @@ constexpr int kSliderWidth = 273;  // tb_min's width; tb_samp lines up with it
 constexpr int kRowHeight = 26;
 constexpr int kMinPowerTop = 80;
 constexpr int kSysAmpTop = 136;
+constexpr int kGapToMainWindow = 8;
 
 // The scene's background: the gradient from #FF494A4A at the top to #FF575757 at the bottom.
 class GradientScene : public QWidget {
@@ -46,7 +49,7 @@ class GradientScene : public QWidget {
 
 }  // namespace
 
-TForm3::TForm3(PowerTuning& model) : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
+TForm3::TForm3(PowerTuning& model) : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), model_(model) {
     setObjectName(QStringLiteral("TForm3"));
     WindowModel& window = model.window();
     scene_ = new GradientScene(this);
@@ -76,6 +79,24 @@ TForm3::TForm3(PowerTuning& model) : QWidget(nullptr, Qt::Window | Qt::Frameless
     connect(escape, &QShortcut::activated, ok, &QPushButton::click);
 
     binding_.window(window, this);
+}
+
+TForm3::~TForm3() {
+    model_.besideMainWindow = nullptr;
+}
+
+void TForm3::openBeside(QWidget* mainWindow) {
+    mainWindow_ = mainWindow;
+    model_.besideMainWindow = [this]() -> std::optional<std::pair<int, int>> {
+        if (!mainWindow_) return std::nullopt;
+        QScreen* screen = mainWindow_->screen();
+        if (!screen) return std::nullopt;
+        const WindowModel& window = model_.window();
+        const auto at = besideWindow(mainWindow_->frameGeometry(), QSize(window.width(), window.height()),
+                                     screen->availableGeometry(), kGapToMainWindow);
+        if (!at) return std::nullopt;
+        return std::make_pair(at->x(), at->y());
+    };
 }
 
 bool TForm3::eventFilter(QObject* watched, QEvent* event) {

@@ -5,6 +5,7 @@
 // follow the dialog's window model; the widgets are bound both ways to PowerTuning.
 
 #include <QPointF>
+#include <QPointer>
 #include <QWidget>
 
 #include "app/ModelBinding.h"
@@ -20,9 +21,14 @@ class TForm3 : public QWidget {
     Q_OBJECT
   public:
     explicit TForm3(PowerTuning& model);
+    ~TForm3() override;
 
     // The drawn scene that fills the window: the parent of the dialog's controls.
     QWidget* scene() const { return scene_; }
+
+    // The dialog opens beside this window (right of it, else left of it) where the screen has
+    // room, instead of over its toolbar.
+    void openBeside(QWidget* mainWindow);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -30,8 +36,10 @@ class TForm3 : public QWidget {
   private:
     void buildRow(Label& label, Slider& slider, int top);
 
+    PowerTuning& model_;
     ModelBinding binding_;
     QWidget* scene_;
+    QPointer<QWidget> mainWindow_;
     QPointF dragOffset_;  // where the scene was pressed, when the window system cannot move it
     bool dragging_ = false;
 };

@@ -41,6 +41,7 @@ Session::Session(const AppOptions& options) {
     firmwareModelDialog_ = std::make_unique<TForm2>(program_->window, mainWindow_.get());
     ports_.setFirmwareModelDialog(firmwareModelDialog_.get());
     powerTuningDialog_ = std::make_unique<TForm3>(program_->powerTuning);
+    powerTuningDialog_->openBeside(mainWindow_.get());
     signalGeneratorWindow_ = std::make_unique<TForm4>(program_->window.Form4, program_->signalGenerator);
     signalGeneratorWindow_->followDeviceWork(program_->window.deviceWork);
 

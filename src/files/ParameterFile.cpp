@@ -43,7 +43,9 @@ Outcome ParameterFile::imgOpenClick() {
         user_.showError(text::kFileErrorCaption, error);
         return Outcome::failed(error);
     }
-    return openContent(head.data(), head.size());
+    Outcome opened = openContent(head.data(), head.size());
+    if (opened.ok() && afterOpen) afterOpen(*path);
+    return opened;
 }
 
 Outcome ParameterFile::openContent(const std::uint8_t* data, std::size_t size) {
@@ -99,6 +101,7 @@ Outcome ParameterFile::SaveParameterFile() {
         return Outcome::failed(error);
     }
     state_.ParamBlock = block;
+    if (afterSave) afterSave(*path);
     return Outcome::done();
 }
 

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "core/MessageLog.h"
 #include "core/Outcome.h"
@@ -45,6 +46,10 @@ class ParameterFile {
 
     // Runs at the start of Save (the maintenance keywords); false ends the action there.
     std::function<bool()> beforeSave;
+    // Run once Open has loaded a file or Save has written one, with the file's path as chosen:
+    // the window says in the log what was done and where (the command line prints its own).
+    std::function<void(const std::string& path)> afterOpen;
+    std::function<void(const std::string& path)> afterSave;
 
   private:
     ProgramState& state_;

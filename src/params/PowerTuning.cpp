@@ -27,7 +27,11 @@ void PowerTuning::vgcrnrbtnCornerButton1Click() {
 }
 
 void PowerTuning::showBeside(const WindowModel& mainWindow) {
-    form3_.setPos(mainWindow.left() + 50, mainWindow.top() + 50);
+    const auto beside = besideMainWindow ? besideMainWindow() : std::nullopt;
+    if (beside)
+        form3_.setPos(beside->first, beside->second);
+    else
+        form3_.setPos(mainWindow.left() + 50, mainWindow.top() + 50);
     form3_.show();
 }
 

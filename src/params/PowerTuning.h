@@ -4,6 +4,10 @@
 // whether or not the dialog is showing. Its geometry and visibility are
 // MainWindowModel::Form3.
 
+#include <functional>
+#include <optional>
+#include <utility>
+
 #include "core/Controls.h"
 
 namespace servoprog {
@@ -24,9 +28,14 @@ class PowerTuning {
     void tb_sampChange();                // change of tb_samp: writes vglblLabel2
     void vgcrnrbtnCornerButton1Click();  // "OK": hides the dialog; nothing is sent
 
-    // Shows the dialog (not modal) with its top-left corner 50 pixels right of and below the
+    // Shows the dialog (not modal) beside the main window where the front end finds room for
+    // it (besideMainWindow), else with its top-left corner 50 pixels right of and below the
     // main window's top-left corner.
     void showBeside(const WindowModel& mainWindow);
+
+    // The front end's place for the dialog beside the main window, so that it does not cover
+    // the toolbar: its top-left corner, or nothing where the screen has no room.
+    std::function<std::optional<std::pair<int, int>>()> besideMainWindow;
 
     WindowModel& window() { return form3_; }
 

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 
 #include <QApplication>
 #include <QGraphicsEffect>
@@ -11,6 +14,8 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -115,6 +120,43 @@ TEST_F(MainWindow, FirstState) {
     EXPECT_FALSE(session->signalGeneratorWindow().isVisible());
     EXPECT_EQ(session->powerTuningDialog().size(), QSize(536, 269));
     EXPECT_EQ(session->signalGeneratorWindow().size(), QSize(384, 735));
+}
+
+// On a desktop screen nothing changes; on a smaller free area the window fits it and its
+// content scrolls, and on a large one again it is as designed.
+TEST_F(MainWindow, KeepsItsDesignedSizeWhereTheScreenHasRoomAndScrollsWhereItHasNot) {
+    QCoreApplication::processEvents();  // the scroll area lays itself out from the event loop
+    QScrollArea* scroll = mainWindow().scrollArea();
+    const QSize designed(995, 720);
+    EXPECT_EQ(mainWindow().minimumSize(), designed);
+    EXPECT_EQ(mainWindow().maximumSize(), designed);
+    EXPECT_EQ(scroll->viewport()->size(), designed);
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+
+    struct Case {
+        QRect area;
+        QRect window;  // where the window goes and its size
+        bool scrolls;
+    } cases[] = {
+        {{0, 0, 1366, 768}, {200, 48, 995, 720}, false},  // room for the size, not at 200,200
+        {{0, 0, 800, 600}, {0, 0, 800, 600}, true},
+        {{100, 30, 900, 1000}, {100, 30, 900, 720}, true},  // a panel on the left and at the top
+        {{0, 0, 1920, 1080}, {100, 30, 995, 720}, false},   // the designed size again
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("%1 x %2").arg(c.area.width()).arg(c.area.height()).toStdString());
+        mainWindow().fitInto(c.area);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(mainWindow().geometry(), c.window);
+        EXPECT_EQ(program().window.Form1.left(), c.window.left());
+        EXPECT_EQ(program().window.Form1.top(), c.window.top());
+        EXPECT_EQ(session->signalGeneratorWindow().pos(), QPoint(c.window.left() + 995, c.window.top()));
+        EXPECT_EQ(mainWindow().maximumSize(), designed);
+        EXPECT_EQ(scroll->widget()->size(), designed);
+        EXPECT_EQ(scroll->horizontalScrollBar()->isVisible() || scroll->verticalScrollBar()->isVisible(),
+                  c.scrolls);
+    }
 }
 
 TEST_F(MainWindow, CardArrivalAndRemovalReachTheLogAndTheLinkIcons) {
@@ -266,6 +308,67 @@ TEST_F(MainWindow, TabLeavesTheLogAndTheToolbarKeysDoWhatTheirButtonsDo) {
     const auto lines = program().log.visibleLines().size();
     ASSERT_TRUE(press("Ctrl+W"));
     EXPECT_EQ(program().log.visibleLines().size(), lines);
+}
+
+// Open and Save end with one line in the log saying what was done and where; a cancelled
+// dialog adds nothing, and a refused file only the refusal.
+TEST_F(MainWindow, OpenAndSaveSayInTheLogWhatTheyDidAndWhere) {
+    session.reset();
+    session = startSession("pavo");
+    ASSERT_TRUE(waitFor([&] { return program().state.CurrentFamily == ServoFamily::Pavo; }));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = QDir(dir.path()).filePath("pavo.svo");
+    const auto choose = [](const QString& path) {
+        testing::whenModal<QFileDialog>([path](QFileDialog* d) {
+            d->selectFile(path);
+            static_cast<QDialog*>(d)->accept();
+        });
+    };
+    const auto cancel = [] { testing::whenModal<QFileDialog>([](QFileDialog* d) { d->reject(); }); };
+    const auto lastLine = [this] { return program().log.visibleLines().back(); };
+    const auto lineCount = [this] { return program().log.visibleLines().size(); };
+    Button& open = program().window.vgcrnrbtnCornerButton3;
+    Button& save = program().window.vgcrnrbtnCornerButton4;
+    const std::string where = QDir::toNativeSeparators(file).toStdString();
+
+    auto lines = lineCount();
+    choose(file);
+    save.click();
+    EXPECT_EQ(QFileInfo(file).size(), 95);
+    EXPECT_EQ(lineCount(), lines + 1);
+    EXPECT_EQ(lastLine(), "Saved the Pavo settings to " + where + " (95 bytes).");
+
+    lines = lineCount();
+    choose(file);
+    open.click();
+    EXPECT_EQ(lineCount(), lines + 1);
+    EXPECT_EQ(lastLine(), "Opened " + where + " (95 bytes) into the Pavo editor.");
+
+    lines = lineCount();
+    cancel();
+    open.click();
+    cancel();
+    save.click();
+    EXPECT_EQ(lineCount(), lines);  // a cancelled dialog is no error and no news
+
+    const QString shortFile = QDir(dir.path()).filePath("short.svo");
+    { std::ofstream(shortFile.toStdString(), std::ios::binary) << "0123456789"; }
+    lines = lineCount();
+    choose(shortFile);
+    open.click();
+    EXPECT_EQ(lineCount(), lines + 1);
+    EXPECT_EQ(lastLine(), "Incorrect config file,please check it.");
+
+    // Without a servo the bytes are loaded but not shown, and the line says so.
+    session.reset();
+    session = startSession();
+    lines = lineCount();
+    choose(file);
+    program().window.vgcrnrbtnCornerButton3.click();
+    EXPECT_EQ(lineCount(), lines + 1);
+    EXPECT_EQ(lastLine(),
+              "Opened " + where + " (95 bytes); no servo with a parameter editor is in the card to show it.");
 }
 
 TEST_F(MainWindow, PagesWhoseServoHasGoneAreDimmedWithALineSayingWhose) {

@@ -8,6 +8,7 @@
 #include <QSlider>
 #include <QTest>
 #include <array>
+#include <vector>
 
 #include "AppTestSupport.h"
 #include "app/EditorWidgets.h"
@@ -384,6 +385,71 @@ TEST_F(ParameterPages, RunePageFollowsItsModelBothWays) {
     session->program().window.cxpgcntrl1.setActivePage(4);
     click(runeInversion());
     EXPECT_FALSE(editor().ck1.checked());
+}
+
+// Tab walks each page as it reads: down the left column of groups, then down the next. Within
+// the overload protection table it goes level by level (power, then time). Controls that are
+// off for the servo shown are passed over.
+TEST_F(ParameterPages, TabWalksEachPageColumnByColumn) {
+    const std::vector<const char*> pageOne = {"vgtrckbrAngle",
+                                              "vgtrckbrTrackBar2",
+                                              "vgtrckbrNeutral",
+                                              "vgchckbxCheckBox2",
+                                              "vgtrckbrPWM",
+                                              "vgtrckbrDamping",
+                                              "vgtrckbrSensi",  // left column
+                                              "vgchckbxCheckBox1",
+                                              "vghdcmbtxtbxSoftst",
+                                              "vgckNB",
+                                              "vgckSSR",
+                                              "vgckUR",
+                                              "vghdcmbtxtbxHudComboTextBox1",  // middle column
+                                              "vgchckbxCheckBox5",
+                                              "edtL1PWM",
+                                              "edtL1Time",
+                                              "edtL2PWM",
+                                              "edtL2Time",
+                                              "edtL3PWM",
+                                              "edtL3Time",
+                                              "cxSpinEditTemp",
+                                              "cxSpinEditCurr"};  // right column
+    struct Page {
+        ServoFamily family;  // decides which controls are on
+        int page;
+        std::vector<const char*> order;
+    } pages[] = {
+        {ServoFamily::Pavo, 1, pageOne},
+        {ServoFamily::Quill, 1, pageOne},
+        {ServoFamily::Rune, 4, {"rztr3", "rztr2", "ck1"}},
+    };
+    // The window's own focus: offscreen, no window is active to type into.
+    QWidget& window = session->mainWindow();
+    for (const Page& p : pages) {
+        SCOPED_TRACE(p.page);
+        decode(p.family, defaultBlock(p.family));
+        session->program().window.cxpgcntrl1.setActivePage(p.page);
+        QWidget* page = session->mainWindow().page(p.page);
+        std::vector<std::string> expected;
+        for (const char* name : p.order) {
+            QWidget* control = w(name, p.page);
+            if (control && control->isEnabled() && control->isVisibleTo(&window)) expected.push_back(name);
+        }
+        ASSERT_GE(expected.size(), p.order.size() / 2);  // most of the page takes the keyboard
+
+        w(p.order.front(), p.page)->setFocus();
+        std::vector<std::string> walked{widgetName(window.focusWidget())};
+        while (walked.size() < expected.size() + 2) {
+            QTest::keyClick(window.focusWidget(), Qt::Key_Tab);
+            QWidget* now = window.focusWidget();
+            if (!now || !page->isAncestorOf(now)) break;  // off the page
+            // A list's line edit or a spin box's inner edit belongs to its control.
+            while (now->parentWidget() != page && !now->parentWidget()->objectName().isEmpty() &&
+                   now->objectName().isEmpty())
+                now = now->parentWidget();
+            walked.push_back(widgetName(now));
+        }
+        EXPECT_EQ(walked, expected);
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "AppTestSupport.h"
+#include "app/MainWindow.h"
 #include "app/PowerTuningDialog.h"
 
 namespace servoprog::app {
@@ -83,7 +84,7 @@ TEST_F(PowerTuningDialog, SlidersFollowTheModelAndMoveIt) {
 TEST_F(PowerTuningDialog, OkHidesTheDialogAndReopeningShowsTheSameValues) {
     model().showBeside(session->program().window.Form1);
     ASSERT_TRUE(dialog().isVisible());
-    EXPECT_EQ(dialog().pos(), QPoint(250, 250));
+    EXPECT_EQ(dialog().pos(), QPoint(200 + 995 + 8, 200));  // right of the main window at 200,200
     model().tb_min.setValue(40);
     QTest::mouseClick(okButton(), Qt::LeftButton);
     EXPECT_FALSE(dialog().isVisible());
@@ -103,6 +104,33 @@ TEST_F(PowerTuningDialog, EscapeClosesItAsOkDoesAndItsTitleSaysWhatItIs) {
     EXPECT_FALSE(session->program().window.Form3.visible());
     EXPECT_TRUE(dialog().windowTitle().startsWith("Power tuning"));
     EXPECT_NE(dialog().windowTitle().toStdString(), text::kApplicationTitle);
+}
+
+// On the 1920 x 1080 test screen the dialog opens right of the main window (995 x 720) where it
+// has room, else left of it, else where it always opened: 50 pixels in from the window's corner.
+TEST_F(PowerTuningDialog, OpensBesideTheMainWindowWhereTheScreenHasRoom) {
+    WindowModel& main = session->program().window.Form1;
+    struct Case {
+        QPoint mainAt;
+        QPoint dialogAt;
+    } cases[] = {
+        {{200, 200}, {200 + 995 + 8, 200}},         // right of it
+        {{900, 100}, {900 - 8 - 536, 100}},         // no room on the right: left of it
+        {{400, 100}, {450, 150}},                   // no room on either side: over it, as before
+        {{100, 900}, {100 + 995 + 8, 1080 - 269}},  // right of it, raised onto the screen
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mainAt.x());
+        main.setPos(c.mainAt.x(), c.mainAt.y());
+        ASSERT_EQ(session->mainWindow().pos(), c.mainAt);
+        model().showBeside(main);
+        EXPECT_TRUE(dialog().isVisible());
+        EXPECT_EQ(dialog().pos(), c.dialogAt);
+        EXPECT_EQ(session->program().window.Form3.left(), c.dialogAt.x());  // the model knows the place
+        EXPECT_EQ(session->program().window.Form3.top(), c.dialogAt.y());
+        okButton()->click();
+        EXPECT_FALSE(dialog().isVisible());
+    }
 }
 
 }  // namespace

@@ -2,10 +2,15 @@
 // the user guide shows, and saves one PNG per window and state into OUTDIR. Run it on a real
 // display server (scripts/screenshots uses Xvfb); QT_SCALE_FACTOR gives the pictures at other
 // scales. Exit 0 when every picture was written, 1 otherwise.
+//
+// screenshot_tour --whole-screen FILE: the whole screen after a read of a Pavo servo, to see
+// how the main window fits the screen at the display's size and scale.
 
 #include <QApplication>
 #include <QDir>
+#include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -166,12 +171,35 @@ bool simulatorWindow(Tour& t) {
     return savePicture(s.simulatorWindow(), t.path("simulator.png"));
 }
 
+// The screen as the user sees it, the main window where it went, after a read.
+bool wholeScreen(const QString& path) {
+    const QTemporaryDir scratch;
+    if (!scratch.isValid()) return fail("whole-screen", "cannot make a temporary folder");
+    TourSession s("pavo", scratch.path().toStdString());
+    if (!readServo(s, "whole-screen")) return false;
+    QScreen* screen = s.mainWindow().screen();
+    if (!screen) return fail("whole-screen", "no screen");
+    const QPixmap picture = screen->grabWindow(0);
+    if (picture.isNull() || !picture.save(path, "PNG"))
+        return fail("whole-screen", "cannot write the picture");
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     app::Application application(argc, argv);
+    if (argc == 3 && std::string(argv[1]) == "--whole-screen") {
+        try {
+            return wholeScreen(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "screenshot_tour: %s\n", e.what());
+            return 1;
+        }
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: screenshot_tour OUTDIR\n");
+        std::fprintf(stderr, "usage: screenshot_tour OUTDIR | --whole-screen FILE\n");
         return 2;
     }
     Tour tour{QDir(QString::fromLocal8Bit(argv[1])), {}};

@@ -39,6 +39,7 @@ TourSession::TourSession(const std::string& setup, const std::string& backupFold
     ports_.qt().setMainWindow(mainWindow_.get());
     firmwareModelDialog_ = std::make_unique<app::TForm2>(program_->window, mainWindow_.get());
     powerTuningDialog_ = std::make_unique<app::TForm3>(program_->powerTuning);
+    powerTuningDialog_->openBeside(mainWindow_.get());
     signalGeneratorWindow_ = std::make_unique<app::TForm4>(program_->window.Form4, program_->signalGenerator);
     signalGeneratorWindow_->followDeviceWork(program_->window.deviceWork);
     simulatorWindow_ = std::make_unique<app::SimulatorWindow>(*simulation_);

@@ -52,6 +52,14 @@ std::unique_ptr<Session> startSession(const std::string& setup) {
     return std::make_unique<Session>(options);
 }
 
+bool clickToEnd(Session& session, Button& button) {
+    button.click();
+    return waitFor([&session] {
+        return !session.program().window.deviceWork.running() && session.clock().strand().waiting() == 0 &&
+               !session.clock().flowBusy();
+    });
+}
+
 bool waitFor(const std::function<bool()>& done, int ms) {
     return QTest::qWaitFor(done, ms);
 }

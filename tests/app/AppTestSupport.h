@@ -59,6 +59,10 @@ class UrlCatcher : public QObject {
 // A program with its windows on the simulator (the card unplugged unless the setup says so).
 std::unique_ptr<Session> startSession(const std::string& setup = "pavo,card=unplugged");
 
+// Clicks a toolbar button and runs the event loop until the device work it started has ended
+// (flows run with the loop going on; a poll tick may go first).
+bool clickToEnd(Session& session, Button& button);
+
 // Runs the event loop until `done` or 5 s passed; returns done().
 bool waitFor(const std::function<bool()>& done, int ms = 5000);
 

@@ -315,7 +315,12 @@ TEST_F(MainWindow, TabLeavesTheLogAndTheToolbarKeysDoWhatTheirButtonsDo) {
 TEST_F(MainWindow, OpenAndSaveSayInTheLogWhatTheyDidAndWhere) {
     session.reset();
     session = startSession("pavo");
-    ASSERT_TRUE(waitFor([&] { return program().state.CurrentFamily == ServoFamily::Pavo; }));
+    // The plug-in has logged all it logs once the poll has nothing left to do for the servo.
+    ASSERT_TRUE(waitFor([&] {
+        const ProgramState& st = program().state;
+        return st.CurrentFamily == ServoFamily::Pavo && st.ServoPresent && st.ServoWasPresent &&
+               !st.PollBusy && !program().poll.transferPauseRunning();
+    }));
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString file = QDir(dir.path()).filePath("pavo.svo");
@@ -334,29 +339,29 @@ TEST_F(MainWindow, OpenAndSaveSayInTheLogWhatTheyDidAndWhere) {
 
     auto lines = lineCount();
     choose(file);
-    save.click();
+    EXPECT_TRUE(testing::clickToEnd(*session, save));
     EXPECT_EQ(QFileInfo(file).size(), 95);
     EXPECT_EQ(lineCount(), lines + 1);
     EXPECT_EQ(lastLine(), "Saved the Pavo settings to " + where + " (95 bytes).");
 
     lines = lineCount();
     choose(file);
-    open.click();
+    EXPECT_TRUE(testing::clickToEnd(*session, open));
     EXPECT_EQ(lineCount(), lines + 1);
     EXPECT_EQ(lastLine(), "Opened " + where + " (95 bytes) into the Pavo editor.");
 
     lines = lineCount();
     cancel();
-    open.click();
+    EXPECT_TRUE(testing::clickToEnd(*session, open));
     cancel();
-    save.click();
+    EXPECT_TRUE(testing::clickToEnd(*session, save));
     EXPECT_EQ(lineCount(), lines);  // a cancelled dialog is no error and no news
 
     const QString shortFile = QDir(dir.path()).filePath("short.svo");
     { std::ofstream(shortFile.toStdString(), std::ios::binary) << "0123456789"; }
     lines = lineCount();
     choose(shortFile);
-    open.click();
+    EXPECT_TRUE(testing::clickToEnd(*session, open));
     EXPECT_EQ(lineCount(), lines + 1);
     EXPECT_EQ(lastLine(), "Incorrect config file,please check it.");
 
@@ -365,7 +370,7 @@ TEST_F(MainWindow, OpenAndSaveSayInTheLogWhatTheyDidAndWhere) {
     session = startSession();
     lines = lineCount();
     choose(file);
-    program().window.vgcrnrbtnCornerButton3.click();
+    EXPECT_TRUE(testing::clickToEnd(*session, program().window.vgcrnrbtnCornerButton3));
     EXPECT_EQ(lineCount(), lines + 1);
     EXPECT_EQ(lastLine(),
               "Opened " + where + " (95 bytes); no servo with a parameter editor is in the card to show it.");

@@ -94,6 +94,33 @@ TEST(QtClock, PostedCallsRunAfterTheRunningHandler) {
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
 }
 
+TEST(QtClock, AFlowsWaitLetsTheLoopRunWhileTheProgramsTimersWaitForTheFlow) {
+    QtClock clock;
+    auto timer = clock.createTimer();
+    int ticks = 0;
+    timer->setInterval(10);
+    timer->setHandler([&] { ++ticks; });
+    bool flowEnded = false;
+    int ticksDuringFlow = -1;
+    bool loopRanDuringFlow = false;
+    timer->setEnabled(true);
+    const double start = clock.nowMs();
+    clock.runFlow([&] {
+        clock.sleepMs(100);  // ten periods of the timer
+        ticksDuringFlow = ticks;
+        flowEnded = true;
+    });
+    EXPECT_FALSE(flowEnded);  // the flow waits; the caller goes on
+    EXPECT_TRUE(clock.flowBusy());
+    QTimer::singleShot(20, [&] { loopRanDuringFlow = !flowEnded; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return flowEnded && ticks > 0; }, 3000));
+    timer->setEnabled(false);
+    EXPECT_TRUE(loopRanDuringFlow);
+    EXPECT_EQ(ticksDuringFlow, 0);
+    EXPECT_GE(clock.nowMs() - start, 100.0);
+    EXPECT_FALSE(clock.flowBusy());
+}
+
 TEST(QtClock, SleepBlocksForTheTime) {
     QtClock clock;
     const double start = clock.nowMs();

@@ -96,6 +96,19 @@ bool mainAfterRead(Tour& t, const char* family) {
     return readServo(s, scene.c_str()) && savePicture(s.mainWindow(), t.path((scene + ".png").c_str()));
 }
 
+// After a Read, three settings edited: their marks, the count of what a write would change and
+// the protection chart with a level moved.
+bool pendingChanges(Tour& t) {
+    TourSession s("pavo", t.scratch);
+    if (!readServo(s, "main-changes")) return false;
+    Editor& e = s.program().editor;
+    e.vgtrckbrNeutral.setValue(6);
+    e.vgtrckbrDamping.setValue(240);
+    e.edtL2Time.setValue(4);
+    settle();
+    return savePicture(s.mainWindow(), t.path("main-changes.png"));
+}
+
 // Shift + "Read" with "tolmy" typed into the log.
 bool powerTuning(Tour& t) {
     TourSession s("pavo", t.scratch);
@@ -188,6 +201,7 @@ int main(int argc, char** argv) {
         [](Tour& t) { return mainAfterRead(t, "quill"); },
         [](Tour& t) { return mainAfterRead(t, "orin"); },
         [](Tour& t) { return mainAfterRead(t, "rune"); },
+        pendingChanges,
         powerTuning,
         servoUpdate,
         modelQuestion,

@@ -15,6 +15,7 @@ namespace {
 
 constexpr int kDotDiameter = 7;
 constexpr int kDotGap = 3;  // between the dot and the control it marks
+constexpr const char* kLineTip = "Marked settings differ from what the servo holds: Write sends them";
 constexpr int kLineLeft = 16, kLineWidth = 380, kLineHeight = 24, kLineFromBottom = 52;
 
 // Lies over a page and paints a dot left of each marked control shown on it. The page's
@@ -87,13 +88,17 @@ void ChangeMarks::scheduleRefresh() {
 
 void ChangeMarks::refresh() {
     scheduled_ = false;
+    bool marksMoved = false;
     for (auto& [key, w] : widgets_) {
         const bool changed = pending_.changed(key);
         const QString tip =
             changed
                 ? QStringLiteral("The servo holds %1").arg(QString::fromStdString(pending_.servoValue(key)))
                 : QString();
-        if (w->property(kProperty).toBool() != changed) w->setProperty(kProperty, changed);
+        if (w->property(kProperty).toBool() != changed) {
+            w->setProperty(kProperty, changed);
+            marksMoved = true;
+        }
         if (w->toolTip() != tip) w->setToolTip(tip);
     }
     const std::string summary = pending_.summary();
@@ -101,16 +106,14 @@ void ChangeMarks::refresh() {
     const QString text =
         summary.empty() ? QString() : QStringLiteral("\u25CF  ") + QString::fromStdString(summary);
     for (QLabel* line : lines_) {
+        if (line->text() == text) continue;
         line->setText(text);
-        line->setToolTip(
-            summary.empty()
-                ? QString()
-                : QStringLiteral("Marked settings differ from what the servo holds; Write sends them"));
+        line->setToolTip(summary.empty() ? QString() : QString::fromLatin1(kLineTip));
     }
-    for (QWidget* overlay : overlays_) {
-        overlay->raise();
-        overlay->update();
-    }
+    // The overlay spans the page: repainting it repaints what lies under it, so only when a
+    // mark came or went, not for every step of a slider.
+    if (marksMoved)
+        for (QWidget* overlay : overlays_) overlay->update();
 }
 
 }  // namespace servoprog::app

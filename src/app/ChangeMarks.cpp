@@ -77,7 +77,14 @@ ChangeMarks::~ChangeMarks() {
 }
 
 void ChangeMarks::add(const std::string& key, QWidget* widget) {
-    widgets_.emplace(key, widget);
+    if (widget) widgets_.emplace(key, widget);
+}
+
+std::vector<QWidget*> ChangeMarks::widgetsOf(const std::string& key) const {
+    std::vector<QWidget*> out;
+    const auto [first, last] = widgets_.equal_range(key);
+    for (auto it = first; it != last; ++it) out.push_back(it->second);
+    return out;
 }
 
 void ChangeMarks::scheduleRefresh() {

@@ -30,6 +30,8 @@ class ChangeMarks : public QObject {
 
     // Marks `widget` when the setting `key` (the editor's name of it) will change.
     void add(const std::string& key, QWidget* widget);
+    // The widgets that carry the mark of `key`.
+    std::vector<QWidget*> widgetsOf(const std::string& key) const;
 
     // Brings the marks up to date now (they follow on their own when the event loop runs).
     void refresh();

@@ -80,35 +80,35 @@ void ParameterPages::markChanges(QWidget* pageOne, QWidget* pageFour) {
     // The control that shows each setting, by the setting's name in the editor; a slider's
     // mark goes on its value label. The power tuning values are in their own dialog: the
     // count includes them.
-    const struct {
+    struct Mark {
         const char* key;
         const char* widget;
-    } pageOneMarks[] =
-        {
-            {"travel_left", "lbl2"},
-            {"travel_right", "lbl11"},
-            {"neutral", "lbl6"},
-            {"inversion", "vgchckbxCheckBox2"},
-            {"pwm_power", "lbl3"},
-            {"damping", "lbl4"},
-            {"sensitivity", "lbl5"},
-            {"soft_start", "vgchckbxCheckBox1"},
-            {"soft_start_level", "vghdcmbtxtbxSoftst"},
-            {"futaba_sr", "vgckNB"},
-            {"sanwa_sr", "vgckSSR"},
-            {"futaba_ur", "vgckUR"},
-            {"signal_loss", "vghdcmbtxtbxHudComboTextBox1"},
-            {"overload_protection", "vgchckbxCheckBox5"},
-            {"level1_power", "edtL1PWM"},
-            {"level1_time", "edtL1Time"},
-            {"level2_power", "edtL2PWM"},
-            {"level2_time", "edtL2Time"},
-            {"level3_power", "edtL3PWM"},
-            {"level3_time", "edtL3Time"},
-            {"temperature_limit", "cxSpinEditTemp"},
-            {"current_limit", "cxSpinEditCurr"},
-        },
-      pageFourMarks[] = {{"pwm_power", "lbl13"}, {"pro_ptl", "lbl12"}, {"inversion", "ck1"}};
+    };
+    const Mark pageOneMarks[] = {
+        {"travel_left", "lbl2"},
+        {"travel_right", "lbl11"},
+        {"neutral", "lbl6"},
+        {"inversion", "vgchckbxCheckBox2"},
+        {"pwm_power", "lbl3"},
+        {"damping", "lbl4"},
+        {"sensitivity", "lbl5"},
+        {"soft_start", "vgchckbxCheckBox1"},
+        {"soft_start_level", "vghdcmbtxtbxSoftst"},
+        {"futaba_sr", "vgckNB"},
+        {"sanwa_sr", "vgckSSR"},
+        {"futaba_ur", "vgckUR"},
+        {"signal_loss", "vghdcmbtxtbxHudComboTextBox1"},
+        {"overload_protection", "vgchckbxCheckBox5"},
+        {"level1_power", "edtL1PWM"},
+        {"level1_time", "edtL1Time"},
+        {"level2_power", "edtL2PWM"},
+        {"level2_time", "edtL2Time"},
+        {"level3_power", "edtL3PWM"},
+        {"level3_time", "edtL3Time"},
+        {"temperature_limit", "cxSpinEditTemp"},
+        {"current_limit", "cxSpinEditCurr"},
+    };
+    const Mark pageFourMarks[] = {{"pwm_power", "lbl13"}, {"pro_ptl", "lbl12"}, {"inversion", "ck1"}};
     for (const auto& m : pageOneMarks)
         marks_->add(m.key, pageOne->findChild<QWidget*>(QString::fromLatin1(m.widget)));
     for (const auto& m : pageFourMarks)

@@ -34,6 +34,9 @@ class ParameterPages {
     // Where the editor starts on a page (the identity captions and img8 are above).
     static constexpr int kBodyTop = 46;
 
+    // The marks of what a write would change.
+    const ChangeMarks& changeMarks() const { return *marks_; }
+
   private:
     void buildPageOne(QWidget* page);
     void buildPageFour(QWidget* page);

@@ -13,8 +13,11 @@
 #include "app/ChangeMarks.h"
 #include "app/EditorWidgets.h"
 #include "app/MainWindow.h"
+#include "app/ParameterPages.h"
 #include "core/Bytes.h"
+#include "params/Families.h"
 #include "params/ParamCodecs.h"
+#include "params/SettingsDiff.h"
 #include "sim/SimServos.h"
 
 namespace servoprog::app {
@@ -434,6 +437,27 @@ TEST_F(ChangeMarksOnPages, EditsAreMarkedAndCountedUntilTheServosValuesAreShownA
     settle();
     EXPECT_FALSE(marked(levelTime(2)));
     EXPECT_EQ(countLine(), "");
+}
+
+TEST_F(ChangeMarksOnPages, EverySettingOnThePagesHasAControlToMark) {
+    const ChangeMarks& marks = session->mainWindow().parameterPages().changeMarks();
+    Programmer& program = session->program();
+    for (ServoFamily family : {ServoFamily::Pavo, ServoFamily::Quill, ServoFamily::Orin, ServoFamily::Rune}) {
+        SCOPED_TRACE(familyName(family));
+        program.state.CurrentFamily = family;
+        program.editor.cxSpinEditTemp.setEnabled(true);  // the limits shown too
+        decode(family, defaultBlock(family));
+        for (const ShownSetting& s : shownSettings(program.editor, family)) {
+            if (s.key == "min_power" || s.key == "sys_amp") continue;  // in the power tuning dialog
+            const auto widgets = marks.widgetsOf(s.key);
+            EXPECT_FALSE(widgets.empty()) << s.key;
+            const int page = pageOf(family) == kPageFour ? 4 : 1;
+            const bool onPage = std::any_of(widgets.begin(), widgets.end(), [&](QWidget* widget) {
+                return session->mainWindow().page(page)->isAncestorOf(widget);
+            });
+            EXPECT_TRUE(onPage) << s.key;
+        }
+    }
 }
 
 TEST_F(ChangeMarksOnPages, TheChartBesideTheLevelsFollowsThem) {

@@ -28,23 +28,6 @@ QString qs(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-QString compareStyle() {
-    return QStringLiteral(R"(
-QDialog { background: #231815; }
-QLabel { color: #C3C3C3; }
-QLabel[heading="true"] { color: #E8892B; }
-QTableWidget {
-    color: #EFE6E1;
-    background: #15100E;
-    alternate-background-color: #1E1614;
-    border: 1px solid #4A3832;
-    gridline-color: #3A2D28;
-    selection-background-color: #8A5220;
-}
-QHeaderView::section { color: #9A8A82; background: #2F211D; border: none; padding: 4px 6px; }
-)") + theme::dialogStyle();
-}
-
 }  // namespace
 
 FileCompareDialog::FileCompareDialog(const QString& file, const std::vector<SettingChange>& changes,
@@ -52,7 +35,7 @@ FileCompareDialog::FileCompareDialog(const QString& file, const std::vector<Sett
     : QDialog(parent) {
     setObjectName(QStringLiteral("fileCompare"));
     setWindowTitle(QStringLiteral("Compare with file"));
-    setStyleSheet(compareStyle());
+    setStyleSheet(theme::fileCompareStyle());
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 14, 16, 12);

@@ -39,5 +39,7 @@ QString powerTuningStyle();
 QString simulatorStyle();
 // Style sheet of the firmware-model dialog's buttons.
 QString dialogStyle();
+// Style sheet of the dialog that compares a parameter file with the editor.
+QString fileCompareStyle();
 
 }  // namespace servoprog::app::theme

@@ -28,6 +28,7 @@ Outcome ParameterFlows::fail(const char* message) {
 }
 
 void ParameterFlows::resetIdentityAfterFailedQuery() {
+    editor_.pendingChanges.servoUnknown();  // no servo answered: what one holds is not known
     ctx_.state.CurrentFamily = ServoFamily::None;
     ctx_.state.ServoName.clear();
     ctx_.window.resetIdentityCaptions();

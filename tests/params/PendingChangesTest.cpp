@@ -190,6 +190,16 @@ TEST_F(PendingChangesTest, ASealedWriteLeavesWhatAReadWouldShowAndAFailedWriteLe
     }
 }
 
+TEST_F(PendingChangesTest, AReadThatFindsNoServoLeavesNothingToCompare) {
+    ready("pavo");
+    editor().vgtrckbrNeutral.setValue(5);
+    ASSERT_EQ(pending().summary(), "1 setting will change");
+    card().addFault({sim::Fault::Kind::NoReply, card().exchangeCount() + 1});  // the identity query
+    EXPECT_FALSE(program->parameters.ReadParameters().ok());
+    EXPECT_FALSE(pending().servoKnown());
+    EXPECT_EQ(pending().summary(), "");
+}
+
 TEST_F(PendingChangesTest, ABurstOfChangesTellsTheViewOnceAndNothingIsComparedUntilAsked) {
     ready("pavo");
     int told = 0;

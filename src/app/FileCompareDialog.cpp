@@ -41,7 +41,8 @@ FileCompareDialog::FileCompareDialog(const QString& file, const std::vector<Sett
     layout->setContentsMargins(16, 14, 16, 12);
     layout->setSpacing(10);
 
-    auto* heading = new QLabel(QStringLiteral("%1 against the editor").arg(file));
+    auto* heading =
+        new QLabel(file.isEmpty() ? windowTitle() : QStringLiteral("%1 against the editor").arg(file));
     heading->setObjectName(QStringLiteral("compareHeading"));
     heading->setProperty("heading", true);
     heading->setFont(theme::arial(13, true));
@@ -113,9 +114,8 @@ FileCompareDialog* compareWithFileNow(QWidget* window, Programmer& program) {
         name = QFileInfo(qs(*path)).fileName();
         result = compareWithFile(*path, program.state, program.editor);  // the servo in the card now
     }
-    auto* dialog =
-        new FileCompareDialog(name.isEmpty() ? QStringLiteral("A file") : name, result.changes,
-                              result.outcome.ok() ? QString() : qs(result.outcome.message), window);
+    auto* dialog = new FileCompareDialog(
+        name, result.changes, result.outcome.ok() ? QString() : qs(result.outcome.message), window);
     dialog->open();  // modal to the window, without a loop of its own
     return dialog;
 }

@@ -21,7 +21,8 @@ namespace servoprog::app {
 class FileCompareDialog : public QDialog {
     Q_OBJECT
   public:
-    // `file`: the file's name as shown; `message`: why nothing was compared ("" when compared).
+    // `file`: the file's name as shown ("" when none was chosen); `message`: why nothing was
+    // compared ("" when compared).
     FileCompareDialog(const QString& file, const std::vector<SettingChange>& changes, const QString& message,
                       QWidget* parent);
 };

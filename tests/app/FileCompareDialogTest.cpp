@@ -123,6 +123,7 @@ TEST_F(FileCompare, WithoutAServoNoFileIsAskedFor) {
     EXPECT_EQ(summary(dialog),
               "Nothing was compared: No servo with a parameter editor is in the card: there is nothing to "
               "compare a file with.");
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("compareHeading"))->text(), "Compare with file");
     dialog->close();
 }
 

@@ -208,9 +208,8 @@ GroupPanel* ParameterPages::signalLossGroup() {
 
 GroupPanel* ParameterPages::protectionGroup() {
     auto* group = new GroupPanel(QStringLiteral("OVERLOAD PROTECTION"));
+    group->content()->addWidget(checkBox(editor_.vgchckbxCheckBox5, QStringLiteral("Enabled")));
     QGridLayout* grid = newGrid();
-    // The box shares its row with the column heads: the chart below takes the room.
-    grid->addWidget(checkBox(editor_.vgchckbxCheckBox5, QStringLiteral("Enabled")), 0, 0);
     grid->addWidget(caption(QStringLiteral("Power")), 0, 1);
     grid->addWidget(caption(QStringLiteral("Time")), 0, 2);
     Label* captions[3] = {&editor_.lbl8, &editor_.lbl9, &editor_.lbl10};

@@ -14,8 +14,8 @@
 namespace servoprog::app {
 
 namespace {
-constexpr int kTop = 13;     // room for the power figures above the highest step
-constexpr int kBottom = 13;  // room for the times under the axis
+constexpr int kTop = 12;     // room for the power figures above the highest step
+constexpr int kBottom = 12;  // room for the times under the axis
 constexpr int kSide = 4;
 constexpr int kFigureMinWidth = 34;  // a step narrower than this shows no power figure
 constexpr int kLabelGap = 4;

@@ -18,7 +18,8 @@ class ProtectionChartView : public QWidget {
     // Follows the editor's protection controls through `binding`; changes nothing in them.
     ProtectionChartView(Editor& editor, ModelBinding& binding, QWidget* parent = nullptr);
 
-    static constexpr int kHeight = 56;
+    // Low enough that the column still ends above the line under the groups.
+    static constexpr int kHeight = 46;
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -122,8 +122,9 @@ FileCompareDialog* compareWithFileNow(QWidget* window, Programmer& program) {
 
 void addCompareWithFile(QWidget* window, QPushButton* open, Programmer& program) {
     Button& openModel = program.window.vgcrnrbtnCornerButton3;
-    auto compare = [window, &program, &openModel] {
-        if (openModel.enabled()) compareWithFileNow(window, program);
+    // Not while Open is disabled, for the servo or by device work that holds the toolbar.
+    auto compare = [window, open, &program, &openModel] {
+        if (openModel.enabled() && open->isEnabled()) compareWithFileNow(window, program);
     };
     open->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(

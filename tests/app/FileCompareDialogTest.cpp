@@ -8,10 +8,12 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <fstream>
+#include <memory>
 
 #include "AppTestSupport.h"
 #include "app/FileCompareDialog.h"
@@ -105,6 +107,24 @@ TEST_F(FileCompare, OpensContextMenuOffersBothAndCancellingTheChoiceShowsNothing
     menu->actions()[1]->trigger();
     EXPECT_EQ(session->mainWindow().findChild<FileCompareDialog*>(), nullptr);
     menu->close();
+
+    // The key does what the menu entry does, and nothing while Open is disabled.
+    QShortcut* key = nullptr;
+    for (QShortcut* s : session->mainWindow().findChildren<QShortcut*>())
+        if (s->key() == QKeySequence(QStringLiteral("Ctrl+Shift+O"))) key = s;
+    ASSERT_NE(key, nullptr);
+    auto asked = std::make_shared<bool>(false);
+    whenModal<QFileDialog>([asked](QFileDialog* d) {
+        *asked = true;
+        d->reject();
+    });
+    program().window.vgcrnrbtnCornerButton3.setEnabled(false);
+    emit key->activated();
+    EXPECT_FALSE(*asked);
+    program().window.vgcrnrbtnCornerButton3.setEnabled(true);
+    emit key->activated();  // the file dialog, answered above with Cancel
+    EXPECT_TRUE(*asked);
+    EXPECT_EQ(session->mainWindow().findChild<FileCompareDialog*>(), nullptr);
 
     // The same file as the editor: the dialog says so.
     chooseInDialog(pavoFile(0));

@@ -22,6 +22,7 @@
 
 #include "app/Artwork.h"
 #include "app/DrawnImage.h"
+#include "app/FileCompareDialog.h"
 #include "app/LogMemo.h"
 #include "app/ParameterPages.h"
 #include "app/Theme.h"
@@ -217,6 +218,7 @@ void TForm1::buildBanner(QWidget* background) {
         }
         b->setToolTip(tip);
     }
+    addCompareWithFile(this, toolbar_[2], program_);  // Open's menu: "Compare with file..."
 
     vghdmHudMemo1_ = new LogMemo(program_.log, vgscn1_);
     vghdmHudMemo1_->setGeometry(6, 63, 935, 109);

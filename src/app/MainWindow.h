@@ -34,8 +34,9 @@ class TForm1 : public QWidget {
 
     // The parameter pages cxtbsht1..cxtbsht4 (n from 1), where the editor's widgets go.
     QWidget* page(int n) const;
-    QWidget* scene() const { return vgscn1_; }        // vgscn1: toolbar and memo
-    LogMemo* memo() const { return vghdmHudMemo1_; }  // vghdmHudMemo1: the visible log
+    QWidget* scene() const { return vgscn1_; }                         // vgscn1: toolbar and memo
+    LogMemo* memo() const { return vghdmHudMemo1_; }                   // vghdmHudMemo1: the visible log
+    const ParameterPages& parameterPages() const { return *editor_; }  // the editor's widgets
     // The toolbar buttons, left to right (0: "Read" .. 6: "Exit").
     QPushButton* toolbarButton(int index) const { return toolbar_.at(index); }
     // Paints the scene and the firmware progress at once (a flow's progress, shown as it moves).

@@ -7,7 +7,9 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include "app/ChangeMarks.h"
 #include "app/EditorWidgets.h"
+#include "app/ProtectionChartView.h"
 #include "app/Theme.h"
 
 namespace servoprog::app {
@@ -67,6 +69,51 @@ QLabel* caption(const QString& text) {
 ParameterPages::ParameterPages(Editor& editor, QWidget* pageOne, QWidget* pageFour) : editor_(editor) {
     buildPageOne(pageOne);
     buildPageFour(pageFour);
+    markChanges(pageOne, pageFour);
+}
+
+ParameterPages::~ParameterPages() = default;
+
+void ParameterPages::markChanges(QWidget* pageOne, QWidget* pageFour) {
+    marks_ = std::make_unique<ChangeMarks>(editor_.pendingChanges, std::vector<QWidget*>{pageOne, pageFour},
+                                           QSize(kPageWidth, kPageHeight));
+    // The control that shows each setting, by the setting's name in the editor; a slider's
+    // mark goes on its value label. The power tuning values are in their own dialog: the
+    // count includes them.
+    struct Mark {
+        const char* key;
+        const char* widget;
+    };
+    const Mark pageOneMarks[] = {
+        {"travel_left", "lbl2"},
+        {"travel_right", "lbl11"},
+        {"neutral", "lbl6"},
+        {"inversion", "vgchckbxCheckBox2"},
+        {"pwm_power", "lbl3"},
+        {"damping", "lbl4"},
+        {"sensitivity", "lbl5"},
+        {"soft_start", "vgchckbxCheckBox1"},
+        {"soft_start_level", "vghdcmbtxtbxSoftst"},
+        {"futaba_sr", "vgckNB"},
+        {"sanwa_sr", "vgckSSR"},
+        {"futaba_ur", "vgckUR"},
+        {"signal_loss", "vghdcmbtxtbxHudComboTextBox1"},
+        {"overload_protection", "vgchckbxCheckBox5"},
+        {"level1_power", "edtL1PWM"},
+        {"level1_time", "edtL1Time"},
+        {"level2_power", "edtL2PWM"},
+        {"level2_time", "edtL2Time"},
+        {"level3_power", "edtL3PWM"},
+        {"level3_time", "edtL3Time"},
+        {"temperature_limit", "cxSpinEditTemp"},
+        {"current_limit", "cxSpinEditCurr"},
+    };
+    const Mark pageFourMarks[] = {{"pwm_power", "lbl13"}, {"pro_ptl", "lbl12"}, {"inversion", "ck1"}};
+    for (const auto& m : pageOneMarks)
+        marks_->add(m.key, pageOne->findChild<QWidget*>(QString::fromLatin1(m.widget)));
+    for (const auto& m : pageFourMarks)
+        marks_->add(m.key, pageFour->findChild<QWidget*>(QString::fromLatin1(m.widget)));
+    marks_->refresh();
 }
 
 void ParameterPages::buildPageOne(QWidget* page) {
@@ -174,6 +221,7 @@ GroupPanel* ParameterPages::protectionGroup() {
     }
     grid->setColumnStretch(0, 1);
     group->content()->addLayout(grid);
+    group->content()->addWidget(new ProtectionChartView(editor_, binding_));
     return group;
 }
 

@@ -6,6 +6,7 @@
 // and current limits. The hidden holders (rztr... of page one, ck...) have no widget.
 
 #include <QString>
+#include <memory>
 
 #include "app/ModelBinding.h"
 #include "params/Editor.h"
@@ -17,6 +18,7 @@ class QWidget;
 
 namespace servoprog::app {
 
+class ChangeMarks;
 class GroupPanel;
 class NumberSpinBox;
 class ThemedCheckBox;
@@ -25,11 +27,15 @@ class ParameterPages {
   public:
     // Builds the widgets into the two pages, below the identity captions along their top.
     ParameterPages(Editor& editor, QWidget* pageOne, QWidget* pageFour);
+    ~ParameterPages();
     ParameterPages(const ParameterPages&) = delete;
     ParameterPages& operator=(const ParameterPages&) = delete;
 
     // Where the editor starts on a page (the identity captions and img8 are above).
     static constexpr int kBodyTop = 46;
+
+    // The marks of what a write would change.
+    const ChangeMarks& changeMarks() const { return *marks_; }
 
   private:
     void buildPageOne(QWidget* page);
@@ -49,9 +55,12 @@ class ParameterPages {
     QSlider* newSlider(const std::string& name);
     ThemedCheckBox* checkBox(CheckBox& model, const QString& ownText = QString());
     NumberSpinBox* numberEdit(NumberEdit& model);
+    // The marks of what a write would change, on the controls of both pages.
+    void markChanges(QWidget* pageOne, QWidget* pageFour);
 
     Editor& editor_;
     ModelBinding binding_;
+    std::unique_ptr<ChangeMarks> marks_;
 };
 
 }  // namespace servoprog::app

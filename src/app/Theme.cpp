@@ -221,4 +221,21 @@ QPushButton:focus { border-color: #C9772A; }
 )");
 }
 
+QString fileCompareStyle() {
+    return QStringLiteral(R"(
+QDialog { background: #231815; }
+QLabel { color: #C3C3C3; }
+QLabel[heading="true"] { color: #E8892B; }
+QTableWidget {
+    color: #EFE6E1;
+    background: #15100E;
+    alternate-background-color: #1E1614;
+    border: 1px solid #4A3832;
+    gridline-color: #3A2D28;
+    selection-background-color: #8A5220;
+}
+QHeaderView::section { color: #9A8A82; background: #2F211D; border: none; padding: 4px 6px; }
+)") + dialogStyle();
+}
+
 }  // namespace servoprog::app::theme

@@ -17,6 +17,11 @@ inline constexpr QRgb kBannerTop = 0xFF2E3034;
 inline constexpr QRgb kBannerBottom = 0xFF141517;
 inline constexpr QRgb kConnected = 0xFF3CC85A;
 inline constexpr QRgb kNotConnected = 0xFFD2483C;
+inline constexpr QRgb kWillChange = 0xFF4FB3E8;  // a setting a write would change: its mark and count
+inline constexpr QRgb kChartLine = 0xFFE8892B;   // the protection chart's power steps
+inline constexpr QRgb kChartAxis = 0xFF5E4940;
+inline constexpr QRgb kChartText = 0xFF9A8A82;
+inline constexpr QRgb kChartOff = 0xFF6E6662;
 
 // Arial (or the system's stand-in for it) at a pixel size.
 QFont arial(int pixelSize, bool bold = false);
@@ -34,5 +39,7 @@ QString powerTuningStyle();
 QString simulatorStyle();
 // Style sheet of the firmware-model dialog's buttons.
 QString dialogStyle();
+// Style sheet of the dialog that compares a parameter file with the editor.
+QString fileCompareStyle();
 
 }  // namespace servoprog::app::theme

@@ -114,6 +114,7 @@ std::array<const NumberEdit*, 6> Editor::protectionEdits() const {
 void Editor::valuesFromServo(const std::string& name) {
     valuesOwner = name;
     valuesNotice.setVisible(false);
+    pendingChanges.servoHoldsEditor();
 }
 
 void Editor::valuesFromElsewhere() {
@@ -122,6 +123,7 @@ void Editor::valuesFromElsewhere() {
 }
 
 void Editor::valuesOwnerGone() {
+    pendingChanges.servoUnknown();
     if (valuesOwner.empty() && !valuesNotice.visible()) return;
     if (!valuesOwner.empty())
         valuesNotice.setText(editor_text::kValuesOf + valuesOwner + editor_text::kNoLongerInTheCard);
@@ -129,6 +131,7 @@ void Editor::valuesOwnerGone() {
 }
 
 void Editor::valuesOwnerNotPresent() {
+    pendingChanges.servoUnknown();
     std::string text = editor_text::kServoWithoutSettings;
     if (!valuesOwner.empty()) text += editor_text::kTheseWereReadFrom + valuesOwner + ".";
     valuesNotice.setText(text);

@@ -18,6 +18,7 @@
 #include "params/Conversions.h"
 #include "params/EditorTexts.h"
 #include "params/Extended.h"
+#include "params/PendingChanges.h"
 #include "params/PowerTuning.h"
 #include "ports/UserPorts.h"
 
@@ -163,6 +164,10 @@ class Editor {
         double value = 0;
     };
     std::array<DecodedTime, 3> decodedTimes;
+
+    // The settings shown against what the servo in the card holds (what a write would change).
+    // Declared last: it watches the controls above.
+    PendingChanges pendingChanges{*this};
 
   private:
     void wireEvents();

@@ -63,4 +63,8 @@ inline constexpr const char* kNoLongerInTheCard = ", which is no longer in the c
 inline constexpr const char* kServoWithoutSettings = "The servo in the card has no settings to show.";
 inline constexpr const char* kTheseWereReadFrom = " These were read from ";
 
+// How many settings a write would change (after the count).
+inline constexpr const char* kOneSettingWillChange = " setting will change";
+inline constexpr const char* kSettingsWillChange = " settings will change";
+
 }  // namespace servoprog::editor_text

@@ -8,6 +8,7 @@
 #include "params/ParamCodecs.h"
 #include "params/ServoIdentification.h"
 #include "params/ServoIdentity.h"
+#include "params/WriteCheck.h"
 
 namespace servoprog {
 
@@ -27,6 +28,7 @@ Outcome ParameterFlows::fail(const char* message) {
 }
 
 void ParameterFlows::resetIdentityAfterFailedQuery() {
+    editor_.pendingChanges.servoUnknown();  // no servo answered: what one holds is not known
     ctx_.state.CurrentFamily = ServoFamily::None;
     ctx_.state.ServoName.clear();
     ctx_.window.resetIdentityCaptions();
@@ -143,7 +145,27 @@ Outcome ParameterFlows::normalWrite() {
         if (family.writtenWithLimits && editor_.cxSpinEditTemp.enabled()) length = family.writtenWithLimits;
         if (family.writesOrinFrame) BuildOrinWriteFrame(block.data(), block.size());
     }
-    return sendWrite(family, current.data(), block.data(), length, text::kError06);
+    const Outcome outcome = sendWrite(family, current.data(), block.data(), length, text::kError06);
+    if (!previewOnly_) noteServoAfterWrite(outcome, true);
+    return outcome;
+}
+
+void ParameterFlows::noteServoAfterWrite(const Outcome& outcome, bool fromEditor) {
+    PendingChanges& pending = editor_.pendingChanges;
+    if (!outcome.ok()) {  // some chunks may have gone: what the servo holds is not known
+        pending.servoUnknown();
+        return;
+    }
+    // The editor's settings are what the encoder wrote. Taken from the editor rather than from
+    // the bytes: a value the servo keeps in coarser steps (a time of 1.5 s kept as 1.428 s)
+    // would otherwise stay marked, although writing it again changes nothing.
+    if (fromEditor) {
+        pending.servoHoldsEditor();
+        return;
+    }
+    const ServoFamily family = ctx_.state.CurrentFamily;
+    const std::vector<std::uint8_t> held = blockAfterWrite(family, lastWrite_);
+    pending.servoHolds(settingsOfBlock(family, held.data(), held.size(), editor_.cxSpinEditTemp.enabled()));
 }
 
 Outcome ParameterFlows::sendWrite(const FamilyFacts& family, const std::uint8_t* current,
@@ -178,6 +200,7 @@ Outcome ParameterFlows::highLevelWrite() {
     if (family.writtenWithLimits && editor_.cxSpinEditTemp.enabled()) length = family.writtenWithLimits;
     if (family.writesOrinFrame) BuildOrinWriteFrame(block.data(), block.size());
     const Outcome outcome = sendWrite(family, current.data(), block.data(), length, text::kError507);
+    if (!previewOnly_) noteServoAfterWrite(outcome, false);
     if (outcome.ok() && !previewOnly_) {
         ctx_.poll.pause();
         ctx_.clock.sleepMs(kHighLevelResumeMs);
@@ -195,6 +218,7 @@ Outcome ParameterFlows::RestoreDefaults() {
         return Outcome::failed(text::kErrorDefault);
     }
     ctx_.log.LogMessage(text::kSuccessDefault);
+    editor_.pendingChanges.servoUnknown();  // the servo's own defaults, which it does not tell
     return Outcome::done(text::kSuccessDefault);
 }
 

@@ -73,6 +73,9 @@ class ParameterFlows {
     Outcome sendWrite(const FamilyFacts& family, const std::uint8_t* current, const std::uint8_t* block,
                       std::uint16_t length, const char* failure);
     void resetIdentityAfterFailedQuery();
+    // What the servo holds after a write (PendingChanges): the editor's settings, or those of
+    // the block sent without the editor; not known after a failed send.
+    void noteServoAfterWrite(const Outcome& outcome, bool fromEditor);
     // Logs a failure, signals it to an STM32 card and returns it.
     Outcome fail(const char* message);
 

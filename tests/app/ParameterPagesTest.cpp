@@ -11,10 +11,14 @@
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "app/ChangeMarks.h"
 #include "app/EditorWidgets.h"
 #include "app/MainWindow.h"
+#include "app/ParameterPages.h"
 #include "core/Bytes.h"
+#include "params/Families.h"
 #include "params/ParamCodecs.h"
+#include "params/SettingsDiff.h"
 #include "sim/SimServos.h"
 
 namespace servoprog::app {
@@ -450,6 +454,93 @@ TEST_F(ParameterPages, TabWalksEachPageColumnByColumn) {
         }
         EXPECT_EQ(walked, expected);
     }
+}
+
+}  // namespace
+}  // namespace servoprog::app
+
+namespace servoprog::app {
+namespace {
+
+// A servo in the simulated card, shown by the poll: the marks compare against its values.
+class ChangeMarksOnPages : public ParameterPages {
+  protected:
+    void SetUp() override {
+        session = testing::startSession("pavo");
+        ASSERT_TRUE(testing::waitFor([this] { return editor().pendingChanges.servoKnown(); }));
+    }
+    static bool marked(QWidget* widget) { return widget->property(ChangeMarks::kProperty).toBool(); }
+    QString countLine(int page = 1) { return text("changesLine", page); }
+    // The marks follow once the event loop has run.
+    static void settle() { QCoreApplication::processEvents(); }
+};
+
+TEST_F(ChangeMarksOnPages, EditsAreMarkedAndCountedUntilTheServosValuesAreShownAgain) {
+    EXPECT_EQ(countLine(), "");
+    drag(neutral(), 6);
+    type(levelTime(2), "4");
+    settle();
+    EXPECT_TRUE(marked(w("lbl6")));
+    EXPECT_TRUE(marked(levelTime(2)));
+    EXPECT_FALSE(marked(w("lbl4")));
+    EXPECT_FALSE(marked(levelPower(2)));
+    EXPECT_EQ(w("lbl6")->toolTip(), "The servo holds 0");
+    EXPECT_EQ(levelTime(2)->toolTip(), "The servo holds 5.0 S");
+    EXPECT_EQ(countLine(), QString::fromUtf8("\u25CF  2 settings will change"));
+
+    // Back to the servo's value: that mark goes.
+    drag(neutral(), 0);
+    settle();
+    EXPECT_FALSE(marked(w("lbl6")));
+    EXPECT_EQ(w("lbl6")->toolTip(), "");
+    EXPECT_EQ(countLine(), QString::fromUtf8("\u25CF  1 setting will change"));
+
+    // A Read shows the servo's values again: nothing is left to change.
+    QTest::qWait(400);  // the 300 ms guard after the plug-in's read
+    session->program().window.vgcrnrbtnCornerButton1.click();
+    ASSERT_TRUE(testing::waitFor(
+        [this] { return session->program().log.visibleContains("Success read parameter!"); }));
+    settle();
+    EXPECT_FALSE(marked(levelTime(2)));
+    EXPECT_EQ(countLine(), "");
+}
+
+TEST_F(ChangeMarksOnPages, EverySettingOnThePagesHasAControlToMark) {
+    const ChangeMarks& marks = session->mainWindow().parameterPages().changeMarks();
+    Programmer& program = session->program();
+    for (ServoFamily family : {ServoFamily::Pavo, ServoFamily::Quill, ServoFamily::Orin, ServoFamily::Rune}) {
+        SCOPED_TRACE(familyName(family));
+        program.state.CurrentFamily = family;
+        program.editor.cxSpinEditTemp.setEnabled(true);  // the limits shown too
+        decode(family, defaultBlock(family));
+        for (const ShownSetting& s : shownSettings(program.editor, family)) {
+            if (s.key == "min_power" || s.key == "sys_amp") continue;  // in the power tuning dialog
+            const auto widgets = marks.widgetsOf(s.key);
+            EXPECT_FALSE(widgets.empty()) << s.key;
+            const int page = pageOf(family) == kPageFour ? 4 : 1;
+            const bool onPage = std::any_of(widgets.begin(), widgets.end(), [&](QWidget* widget) {
+                return session->mainWindow().page(page)->isAncestorOf(widget);
+            });
+            EXPECT_TRUE(onPage) << s.key;
+        }
+    }
+}
+
+TEST_F(ChangeMarksOnPages, TheChartBesideTheLevelsFollowsThem) {
+    QWidget* chart = w("protectionChart");
+    // In the protection group, below the three levels.
+    EXPECT_EQ(chart->parentWidget(), levelTime(3)->parentWidget());
+    EXPECT_GT(chart->y(), levelTime(3)->geometry().bottom());
+    EXPECT_EQ(
+        chart->accessibleDescription().toStdString(),
+        "Full power, level 1 60.4 % after 1.5 s, level 2 40.0 % after 5.0 s, level 3 29.0 % after 10.5 s");
+    type(levelPower(3), "20");
+    EXPECT_EQ(
+        chart->accessibleDescription().toStdString(),
+        "Full power, level 1 60.4 % after 1.5 s, level 2 40.0 % after 5.0 s, level 3 20.0 % after 10.5 s");
+    click(protection());
+    EXPECT_EQ(chart->accessibleDescription(), "Off: full power");
+    chart->repaint();  // draws either state without trouble
 }
 
 }  // namespace

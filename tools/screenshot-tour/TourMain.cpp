@@ -22,6 +22,7 @@
 
 #include "TourSession.h"
 #include "app/Application.h"
+#include "app/FileCompareDialog.h"
 #include "app/FirmwareModelDialog.h"
 #include "app/MainWindow.h"
 #include "app/PowerTuningDialog.h"
@@ -29,7 +30,9 @@
 #include "app/SimulatorWindow.h"
 #include "firmware/FirmwareFiles.h"
 #include "firmware/ServoUpdate.h"
+#include "params/ParamCodecs.h"
 #include "params/ParameterFlows.h"
+#include "sim/SimServos.h"
 
 using namespace servoprog;
 using namespace servoprog::tour;
@@ -99,6 +102,43 @@ bool mainAfterRead(Tour& t, const char* family) {
     const std::string scene = std::string("main-") + family;
     TourSession s(family, t.scratch);
     return readServo(s, scene.c_str()) && savePicture(s.mainWindow(), t.path((scene + ".png").c_str()));
+}
+
+// After a Read, three settings edited: their marks, the count of what a write would change and
+// the protection chart with a level moved.
+bool pendingChanges(Tour& t) {
+    TourSession s("pavo", t.scratch);
+    if (!readServo(s, "main-changes")) return false;
+    Editor& e = s.program().editor;
+    e.vgtrckbrNeutral.setValue(6);
+    e.vgtrckbrDamping.setValue(240);
+    e.edtL2Time.setValue(4);
+    settle();
+    return savePicture(s.mainWindow(), t.path("main-changes.png"));
+}
+
+// Open's "Compare with file...": a file with another neutral and damping against the editor.
+bool compareWithFile(Tour& t) {
+    TourSession s("pavo", t.scratch);
+    if (!readServo(s, "compare-file")) return false;
+    Editor& e = s.program().editor;
+    auto block = sim::FamilyServo::defaultBlock(ServoFamily::Pavo, sim::defaultIdentity(ServoFamily::Pavo));
+    const double neutral = e.vgtrckbrNeutral.value(), damping = e.vgtrckbrDamping.value();
+    e.vgtrckbrNeutral.setValue(-4);
+    e.vgtrckbrDamping.setValue(180);
+    encodeForFamily(e, ServoFamily::Pavo, block.data(), block.size());
+    e.vgtrckbrNeutral.setValue(neutral);
+    e.vgtrckbrDamping.setValue(damping);
+    const std::string path = t.scratch + "/tail-left.svo";
+    if (!writeWholeFile(path, std::vector<std::uint8_t>(block.begin(), block.end())))
+        return fail("compare-file", "cannot write the file");
+    s.ports().openFile = path;
+    app::FileCompareDialog* dialog = app::compareWithFileNow(&s.mainWindow(), s.program());
+    if (!dialog) return fail("compare-file", "no dialog");
+    settle();
+    const bool saved = savePicture(*dialog, t.path("compare-file.png"));
+    dialog->close();
+    return saved;
 }
 
 // Shift + "Read" with "tolmy" typed into the log.
@@ -216,6 +256,8 @@ int main(int argc, char** argv) {
         [](Tour& t) { return mainAfterRead(t, "quill"); },
         [](Tour& t) { return mainAfterRead(t, "orin"); },
         [](Tour& t) { return mainAfterRead(t, "rune"); },
+        pendingChanges,
+        compareWithFile,
         powerTuning,
         servoUpdate,
         modelQuestion,

@@ -2,7 +2,8 @@
 // ticks of a 5 ms timer of the window's event loop, through the offscreen windows against the
 // simulator with 2 ms per exchange. Goal: at most 20 ms for every flow. In the same run, the two
 // firmware updates against their floor (exchanges x latency plus the fixed waits): at most 1.05.
-// Printed, never asserted.
+// Printed, never asserted. An idle event loop's own largest gap over a few seconds is printed
+// first: on a loaded or virtual machine it is not zero, and no flow can do better than it.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include "TourSession.h"
 #include "UpdateBench.h"
@@ -23,6 +25,7 @@ namespace {
 
 constexpr double kGoalMs = 20;
 constexpr int kTickMs = 5;
+double lastP99 = 0;  // the 99th percentile of the gaps of the last measurement
 
 // Starts the flow from inside the event loop and runs the loop until `finished`; returns the
 // longest time between two ticks of the timer (or from the last tick to the end).
@@ -31,11 +34,13 @@ double largestStall(const std::function<void()>& start, const std::function<bool
     QElapsedTimer clock;
     clock.start();
     double last = 0, worst = 0;
+    std::vector<double> gaps;
     QTimer tick;
     tick.setInterval(kTickMs);
     QObject::connect(&tick, &QTimer::timeout, [&] {
         const double now = static_cast<double>(clock.nsecsElapsed()) / 1e6;
         worst = std::max(worst, now - last);
+        gaps.push_back(now - last);
         last = now;
     });
     tick.start();
@@ -47,11 +52,16 @@ double largestStall(const std::function<void()>& start, const std::function<bool
     tour::waitUntil(finished, maxMs);
     if (flowMs) *flowMs = static_cast<double>(clock.nsecsElapsed()) / 1e6 - startedAt;
     worst = std::max(worst, static_cast<double>(clock.nsecsElapsed()) / 1e6 - last);
+    if (!gaps.empty()) {
+        std::sort(gaps.begin(), gaps.end());
+        lastP99 = gaps[gaps.size() * 99 / 100];
+    }
     return worst;
 }
 
 void report(const char* flow, double ms, bool ok) {
-    std::printf("%-34s largest stall %8.1f ms  goal <= %.0f ms\n", flow, ms, kGoalMs);
+    std::printf("%-34s largest stall %8.1f ms  goal <= %.0f ms  (99%% of gaps <= %.1f ms)\n", flow, ms,
+                kGoalMs, lastP99);
     std::printf("RESULT|largest stall during %s|<= %.0f ms|%s|%s\n", flow, kGoalMs,
                 ok ? (std::to_string(static_cast<int>(ms + 0.5)) + " ms").c_str() : "did not finish",
                 ok && ms <= kGoalMs ? "yes" : "NO");
@@ -162,6 +172,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     latencyMs = argc > 1 ? std::atof(argv[1]) : 2.0;
     sleepBaseline(500);
+    bool idleDone = false;
+    QTimer::singleShot(5000, [&] { idleDone = true; });
+    const double idle = largestStall([] {}, [&] { return idleDone; }, 6000);
+    std::printf("%-34s largest gap   %8.1f ms  (99%% of gaps <= %.1f ms; this machine's noise)\n",
+                "an idle event loop for 5 s", idle, lastP99);
     const auto dir = std::filesystem::temp_directory_path() / "servoprog-stall-bench";
     std::filesystem::create_directories(dir);
     servoFlows(dir);

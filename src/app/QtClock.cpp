@@ -17,7 +17,7 @@ namespace {
 // time and sleeps the rest precisely, so that it still ends on time.
 constexpr double kTimerSlackMs = 2;
 // A flow of short waits (exchanges of a few milliseconds) hands the loop back this often.
-constexpr double kYieldEveryMs = 4;
+constexpr double kYieldEveryMs = 8;
 
 std::vector<QtClock*>& liveClocks() {
     static std::vector<QtClock*> clocks;

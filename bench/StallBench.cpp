@@ -25,7 +25,15 @@ namespace {
 
 constexpr double kGoalMs = 20;
 constexpr int kTickMs = 5;
-double lastP99 = 0;  // the 99th percentile of the gaps of the last measurement
+double lastP99 = 0;                    // the 99th percentile of the gaps of the last measurement
+double lastSlice = 0;                  // the longest the program's work kept the loop during it
+app::QtClock* sessionClock = nullptr;  // the clock of the session being measured
+
+// Names the session's clock for the measurements while it lives.
+struct MeasuredClock {
+    explicit MeasuredClock(app::QtClock& clock) { sessionClock = &clock; }
+    ~MeasuredClock() { sessionClock = nullptr; }
+};
 
 // Starts the flow from inside the event loop and runs the loop until `finished`; returns the
 // longest time between two ticks of the timer (or from the last tick to the end).
@@ -44,6 +52,7 @@ double largestStall(const std::function<void()>& start, const std::function<bool
         last = now;
     });
     tick.start();
+    if (sessionClock) sessionClock->strand().resetLongestSlice();
     double startedAt = 0;
     QTimer::singleShot(kTickMs, [&] {
         startedAt = static_cast<double>(clock.nsecsElapsed()) / 1e6;
@@ -52,6 +61,7 @@ double largestStall(const std::function<void()>& start, const std::function<bool
     tour::waitUntil(finished, maxMs);
     if (flowMs) *flowMs = static_cast<double>(clock.nsecsElapsed()) / 1e6 - startedAt;
     worst = std::max(worst, static_cast<double>(clock.nsecsElapsed()) / 1e6 - last);
+    lastSlice = sessionClock ? sessionClock->strand().longestSliceMs() : 0;
     if (!gaps.empty()) {
         std::sort(gaps.begin(), gaps.end());
         lastP99 = gaps[gaps.size() * 99 / 100];
@@ -60,8 +70,10 @@ double largestStall(const std::function<void()>& start, const std::function<bool
 }
 
 void report(const char* flow, double ms, bool ok) {
-    std::printf("%-34s largest stall %8.1f ms  goal <= %.0f ms  (99%% of gaps <= %.1f ms)\n", flow, ms,
-                kGoalMs, lastP99);
+    std::printf(
+        "%-34s largest stall %8.1f ms  goal <= %.0f ms  (99%% of gaps <= %.1f ms; the program kept the "
+        "loop at most %.1f ms in one go)\n",
+        flow, ms, kGoalMs, lastP99, lastSlice);
     std::printf("RESULT|largest stall during %s|<= %.0f ms|%s|%s\n", flow, kGoalMs,
                 ok ? (std::to_string(static_cast<int>(ms + 0.5)) + " ms").c_str() : "did not finish",
                 ok && ms <= kGoalMs ? "yes" : "NO");
@@ -92,6 +104,7 @@ double buttonFlow(const char* flow, tour::TourSession& s, Button& button) {
 
 void servoFlows(const std::filesystem::path& dir) {
     tour::TourSession s(setup("pavo,adapter=stm32"), (dir / "backups").string());
+    const MeasuredClock measured(s.clock());
     Programmer& p = s.program();
     buttonFlow("a Pavo read", s, p.window.vgcrnrbtnCornerButton1);
     tour::settle(400);
@@ -126,6 +139,7 @@ void cardUpdate(const std::filesystem::path& dir) {
     const std::string image = (dir / "bench.pcf").string();
     writeCardImage(image, cardBody());
     tour::TourSession s(setup("none,card=boot"), (dir / "backups").string());
+    const MeasuredClock measured(s.clock());
     tour::settle(50);
     s.ports().openFile = image;
     s.program().log.setVisibleText("gomwelt");
@@ -147,6 +161,7 @@ void cardUpdate(const std::filesystem::path& dir) {
 
 void sweep(const std::filesystem::path& dir) {
     tour::TourSession s(setup("none,adapter=vrq"), (dir / "backups").string());
+    const MeasuredClock measured(s.clock());
     SignalGenerator& g = s.program().signalGenerator;
     if (!tour::waitUntil([&] { return s.program().state.AdapterConnected; })) {
         report("a signal generator sweep", 0, false);

@@ -1,9 +1,29 @@
 #include "platform/FlowStrand.h"
 
+#include <algorithm>
+#include <chrono>
 #include <stdexcept>
 #include <utility>
 
 namespace servoprog {
+
+namespace {
+
+// Measures how long the loop was held from here to the end of the scope (real time).
+class SliceTimer {
+  public:
+    explicit SliceTimer(double& longest) : longest_(longest), start_(std::chrono::steady_clock::now()) {}
+    ~SliceTimer() {
+        const std::chrono::duration<double, std::milli> held = std::chrono::steady_clock::now() - start_;
+        longest_ = std::max(longest_, held.count());
+    }
+
+  private:
+    double& longest_;
+    std::chrono::steady_clock::time_point start_;
+};
+
+}  // namespace
 
 FlowStrand::FlowStrand(Schedule schedule) : schedule_(std::move(schedule)) {}
 
@@ -40,6 +60,7 @@ void FlowStrand::run(std::function<void()> work) {
         if (!finishing_) queue_.push_back({std::move(work), nullptr});
         return;
     }
+    SliceTimer slice(longestSliceMs_);
     start(std::move(work));
     pump();
 }
@@ -106,6 +127,7 @@ void FlowStrand::wake(std::uint64_t token) {
         queue_.push_front({{}, flow});  // a question answered goes before what waited meanwhile
         return;
     }
+    SliceTimer slice(longestSliceMs_);
     continueFlow(*flow);
     pump();
 }

@@ -64,6 +64,11 @@ class FlowStrand {
     void finishAll();
     bool finishing() const { return finishing_; }
 
+    // The longest the program's work has kept the loop in one go, in real time, since the last
+    // reset (for benchmarks: the window's stalls that are the program's own).
+    double longestSliceMs() const { return longestSliceMs_; }
+    void resetLongestSlice() { longestSliceMs_ = 0; }
+
   private:
     struct Flow {
         std::unique_ptr<Fiber> fiber;
@@ -90,6 +95,7 @@ class FlowStrand {
     Flow* holder_ = nullptr;
     std::uint64_t nextToken_ = 1;
     bool finishing_ = false;
+    double longestSliceMs_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -44,6 +44,7 @@ class TourSession {
     app::SimulatorWindow& simulatorWindow() { return *simulatorWindow_; }
 
     // Does the visible log hold this line?
+    app::QtClock& clock() { return clock_; }
     bool logShows(const std::string& line) const;
     // The servo is recognised and no read, write or poll is under way.
     bool servoSettled() const;

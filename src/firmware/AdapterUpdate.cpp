@@ -67,7 +67,7 @@ Outcome AdapterUpdate::UpdateAdapterFirmware() {
 }
 
 Outcome AdapterUpdate::runUpdate() {
-    const auto image = OpenAdapterFirmwareImage(ctx_.user, aes_, keys_);
+    const auto image = OpenAdapterFirmwareImage(ctx_.user, aes_, keys_, &ctx_.clock);
     if (!image) return Outcome::cancelled();  // no file chosen, or none of a card image's size
     std::vector<std::uint16_t> erases;
     int badLine = 0;

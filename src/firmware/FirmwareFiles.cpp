@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 
 #include "core/InputFile.h"
 
@@ -37,13 +38,31 @@ ServoImageFile decipherServoImage(const std::vector<std::uint8_t>& sealed, TXAes
     return file;
 }
 
-std::optional<ServoImageFile> OpenServoFirmwareImage(UserPorts& user, TXAes& xs1, const Keys& keys) {
+namespace {
+
+// Runs work through the clock's runBlocking when there is a clock; false when it did not run.
+bool offTheLoop(Clock* clock, const std::function<void()>& work) {
+    if (!clock) {
+        work();
+        return true;
+    }
+    return clock->runBlocking(work);
+}
+
+}  // namespace
+
+std::optional<ServoImageFile> OpenServoFirmwareImage(UserPorts& user, TXAes& xs1, const Keys& keys,
+                                                     Clock* clock) {
     const auto path = user.chooseOpenFile(filter::kServoFirmware);
     if (!path) return std::nullopt;
-    std::vector<std::uint8_t> sealed;
-    std::string error;
-    if (!readWholeInput(*path, kMaxServoImageFile, sealed, error)) return ServoImageFile{};
-    return decipherServoImage(sealed, xs1, keys);
+    ServoImageFile file;
+    offTheLoop(clock, [&] {
+        std::vector<std::uint8_t> sealed;
+        std::string error;
+        if (readWholeInput(*path, kMaxServoImageFile, sealed, error))
+            file = decipherServoImage(sealed, xs1, keys);
+    });
+    return file;
 }
 
 std::optional<AdapterFirmwareImage> decipherAdapterImage(const std::vector<std::uint8_t>& file, TXAes& xs1,
@@ -63,21 +82,29 @@ std::optional<AdapterFirmwareImage> decipherAdapterImage(const std::vector<std::
     return image;
 }
 
-std::optional<AdapterFirmwareImage> OpenAdapterFirmwareImage(UserPorts& user, TXAes& xs1, const Keys& keys) {
+std::optional<AdapterFirmwareImage> OpenAdapterFirmwareImage(UserPorts& user, TXAes& xs1, const Keys& keys,
+                                                             Clock* clock) {
     const auto path = user.chooseOpenFile(filter::kCardFirmware);
     if (!path) return std::nullopt;
     std::vector<std::uint8_t> input;
     std::string error;
-    switch (readInputFile(*path, kCardImageMax, input, error)) {
+    InputRead read = InputRead::Failed;
+    std::optional<AdapterFirmwareImage> image;
+    if (!offTheLoop(clock, [&] {
+            read = readInputFile(*path, kCardImageMax, input, error);
+            if (read == InputRead::Ok) image = decipherAdapterImage(input, xs1, keys);
+        }))
+        return std::nullopt;  // the program is ending
+    switch (read) {
         case InputRead::Failed:
-            user.showError("Error", error);
+            user.showError("Error", error);  // on the loop's thread: after the work above
             return std::nullopt;
         case InputRead::TooLarge:
             return std::nullopt;  // outside 1025..65535 bytes: silently, as a short file
         case InputRead::Ok:
             break;
     }
-    return decipherAdapterImage(input, xs1, keys);
+    return image;
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include "core/Keys.h"
 #include "crypto/Aes.h"
 #include "firmware/FirmwareImage.h"
+#include "ports/Clock.h"
 #include "ports/UserPorts.h"
 
 namespace servoprog {
@@ -37,7 +38,9 @@ ServoImageFile decipherServoImage(const std::vector<std::uint8_t>& sealed, TXAes
 // OpenServoFirmwareImage: the open dialog with filter entry 2, then the chosen file deciphered
 // in memory (no temporary file). nullopt when the user cancelled; a file larger than
 // kMaxServoImageFile is not read (readable false).
-std::optional<ServoImageFile> OpenServoFirmwareImage(UserPorts& user, TXAes& xs1, const Keys& keys);
+// With a clock, reading and deciphering run through its runBlocking (away from a window's loop).
+std::optional<ServoImageFile> OpenServoFirmwareImage(UserPorts& user, TXAes& xs1, const Keys& keys,
+                                                     Clock* clock = nullptr);
 
 // A card image deciphered from the bytes of a *.pcf file: nullopt when their number lies outside
 // 1025..65535.
@@ -49,7 +52,8 @@ std::optional<AdapterFirmwareImage> decipherAdapterImage(const std::vector<std::
 // 1025..65535 bytes, or the file cannot be read (then an error box says so). A size that is
 // not a multiple of 16 deciphers to all zero bytes (the header check then refuses it). Never
 // reads more than 65536 bytes of the file.
-std::optional<AdapterFirmwareImage> OpenAdapterFirmwareImage(UserPorts& user, TXAes& xs1, const Keys& keys);
+std::optional<AdapterFirmwareImage> OpenAdapterFirmwareImage(UserPorts& user, TXAes& xs1, const Keys& keys,
+                                                             Clock* clock = nullptr);
 
 // --- the maker's tools ---
 

@@ -92,14 +92,17 @@ ServoUpdate::Step ServoUpdate::enterBootLoader() {
 }
 
 ServoUpdate::Step ServoUpdate::openImage(ServoFirmwareImage& image) {
-    const auto file = OpenServoFirmwareImage(ctx_.user, aes_, keys_);
+    const auto file = OpenServoFirmwareImage(ctx_.user, aes_, keys_, &ctx_.clock);
     if (!file) {
         Outcome end = failureExit(text::kUpdateFailed);
         end.kind = Outcome::Kind::Cancelled;
         return end;
     }
     ImageProblem problem;
-    if (file->readable && parseServoImage(file->lines, image, problem)) return std::nullopt;
+    bool parsed = false;
+    // Checking every line of a 64 KiB image takes a moment: away from a window's loop too.
+    ctx_.clock.runBlocking([&] { parsed = file->readable && parseServoImage(file->lines, image, problem); });
+    if (parsed) return std::nullopt;
     // Refused whole: a bad line found halfway would leave the servo with half an application.
     refuse();
     const std::string message =

@@ -136,13 +136,12 @@ void QtClock::sleepMs(double ms) {
     }
     if (strand_.finishing()) return;
     const double deadline = nowMs() + ms;
-    if (ms - kTimerSlackMs >= 1)
+    if (ms - kTimerSlackMs >= 1) {
         strand_.waitMs(std::floor(ms - kTimerSlackMs));
-    else if (nowMs() - lastYieldMs_ >= kYieldEveryMs)
-        strand_.waitMs(0);
-    else
-        return preciseSleepMs(ms);
-    lastYieldMs_ = nowMs();
+        lastYieldMs_ = nowMs();
+    } else {
+        yieldPoint();
+    }
     if (strand_.finishing()) return;
     const double left = deadline - nowMs();
     if (left > 0) preciseSleepMs(left);
@@ -163,6 +162,12 @@ void QtClock::processEvents() {
         strand_.runWaiting();
     else
         QCoreApplication::processEvents();
+}
+
+void QtClock::yieldPoint() {
+    if (!strand_.inFlow() || strand_.finishing() || nowMs() - lastYieldMs_ < kYieldEveryMs) return;
+    strand_.waitMs(0);
+    lastYieldMs_ = nowMs();
 }
 
 void QtClock::runFlow(std::function<void()> flow) {

@@ -39,6 +39,8 @@ class QtClock final : public Clock {
     // Qt's processEvents.
     void processEvents() override;
     void runFlow(std::function<void()> flow) override;
+    // Inside the program's work: hands the loop back when the flow has kept it a few ms.
+    void yieldPoint() override;
     // Inside the program's work: on a thread of the clock's, the flow suspended meanwhile.
     bool runBlocking(const std::function<void()>& work) override;
 

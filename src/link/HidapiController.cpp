@@ -42,6 +42,7 @@ std::string toUtf8(const wchar_t* text) {
 
 constexpr std::uint16_t kVendorIds[] = {kCardVendorId, kBootVendorId};
 constexpr const char* kUdevRuleName = "60-servoprog.rules";
+constexpr int kReadHereMs = 2;  // how long a read waits on the caller's thread before moving off it
 
 }  // namespace
 
@@ -123,12 +124,21 @@ class HidapiDevice final : public HidDevice {
     int read(Report& report, int timeoutMs) override {
         if (!handle_ || gone_) return -1;
         Report buffer{};
-        int n = -1;
-        // A read may wait up to its time-out: away from the event loop where the clock can.
+        // Most answers come within a millisecond or two: those are waited for here, and a run of
+        // them lets the loop in now and then. A longer wait happens away from the loop where the
+        // clock can; the whole read still ends by its time-out.
         hid_device* handle = handle_;
-        if (!clock_.runBlocking(
-                [&] { n = hid_read_timeout(handle, buffer.data(), buffer.size(), timeoutMs); }))
-            return -1;  // the program is ending
+        const bool forever = timeoutMs < 0;
+        const int here = forever ? kReadHereMs : std::min(timeoutMs, kReadHereMs);
+        int n = hid_read_timeout(handle, buffer.data(), buffer.size(), here);
+        if (n == 0 && (forever || timeoutMs > here)) {
+            const int rest = forever ? -1 : timeoutMs - here;
+            if (!clock_.runBlocking(
+                    [&] { n = hid_read_timeout(handle, buffer.data(), buffer.size(), rest); }))
+                return -1;  // the program is ending
+        } else {
+            clock_.yieldPoint();
+        }
         if (n < 0) {
             failed_ = true;
             return -1;

@@ -53,6 +53,10 @@ class Clock {
     // flow's end, in order. The plain loops run it at once.
     virtual void runFlow(std::function<void()> flow) { flow(); }
 
+    // A point in a flow of quick exchanges where a clock whose loop must stay free lets it run
+    // now and then (the window's: every few milliseconds). Elsewhere nothing.
+    virtual void yieldPoint() {}
+
     // Runs work that may block the calling thread for a while (a device read that waits for
     // its answer) without blocking the loop where the clock can; returns when it has run.
     // Returns false, without running it, when the program is ending and the flow is to stop.

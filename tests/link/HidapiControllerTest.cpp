@@ -222,10 +222,15 @@ TEST_F(HidapiControllerTest, ReportsTravelWithAndWithoutTheirReportIdByte) {
     Report untouched;
     untouched.fill(0xAB);
     Report in = untouched;
-    world().readTimeouts.clear();
-    EXPECT_EQ(d->read(in, 250), 0);
-    EXPECT_EQ(in, untouched);
-    EXPECT_EQ(world().readTimeouts, std::vector<int>{250});
+    // The whole read waits its time-out: the first 2 ms on the caller's thread, the rest where
+    // the clock runs waits that may block.
+    const std::pair<int, std::vector<int>> waits[] = {{250, {2, 248}}, {2, {2}}, {1, {1}}, {0, {0}}};
+    for (const auto& [timeout, calls] : waits) {
+        world().readTimeouts.clear();
+        EXPECT_EQ(d->read(in, timeout), 0);
+        EXPECT_EQ(in, untouched);
+        EXPECT_EQ(world().readTimeouts, calls) << timeout;
+    }
     EXPECT_EQ(events, std::vector<std::string>{"arrived 0471:13aa"});  // a time-out is no removal
 }
 

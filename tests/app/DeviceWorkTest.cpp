@@ -56,6 +56,13 @@ bool servoReady(TourSession& s, const fs::path&) {
     return waitUntil([&] { return s.servoSettled(); }, 5000);
 }
 
+// A Pavo firmware image of `bytes` bytes, chosen in the open dialog, and the servo recognised.
+bool servoImageChosen(TourSession& s, const fs::path& dir, std::size_t bytes) {
+    const std::string image = (dir / "flow.sfw").string();
+    s.ports().openFile = image;
+    return bench::writeServoImage(image, bench::firmwareBody(bytes)) && servoReady(s, dir);
+}
+
 const LongFlow kLongFlows[] = {
     {"read", "pavo,adapter=stm32,latency=1", servoReady,
      [](TourSession& s) { s.program().window.vgcrnrbtnCornerButton1.click(); },
@@ -81,11 +88,7 @@ const LongFlow kLongFlows[] = {
      [](TourSession& s) { s.program().window.vgcrnrbtnCornerButton2.click(); },
      [](TourSession& s) { return s.logShows(text::kSuccessWrite); }},
     {"servo update", "pavo,adapter=stm32,latency=1",
-     [](TourSession& s, const fs::path& dir) {
-         const std::string image = (dir / "flow.sfw").string();
-         s.ports().openFile = image;
-         return bench::writeServoImage(image, bench::firmwareBody(2048)) && servoReady(s, dir);
-     },
+     [](TourSession& s, const fs::path& dir) { return servoImageChosen(s, dir, 2048); },
      [](TourSession& s) { s.program().window.vgcrnrbtnCornerButton5.click(); },
      [](TourSession& s) { return s.logShows(text::kSuccessUpdate); }},
     {"card update", "none,card=boot,latency=1",
@@ -171,10 +174,7 @@ TEST(DeviceWork, ActionsThatWouldConflictAreDisabledWhileAFlowRunsAndNotQueued) 
 TEST(DeviceWork, UnpluggingTheCardInTheSimulatorWindowDuringAnUpdateFailsThatUpdate) {
     const fs::path dir = scratch();
     TourSession s("pavo,adapter=stm32,latency=1", (dir / "backups").string());
-    ASSERT_TRUE(servoReady(s, dir));
-    const std::string image = (dir / "long.sfw").string();
-    ASSERT_TRUE(bench::writeServoImage(image, bench::firmwareBody(16384)));
-    s.ports().openFile = image;
+    ASSERT_TRUE(servoImageChosen(s, dir, 16384));
     s.program().window.vgcrnrbtnCornerButton5.click();
     ASSERT_TRUE(begun(s));
     ASSERT_TRUE(waitUntil([&] { return s.program().window.firmwareProgress.percent() >= 10; }, 20000));
@@ -191,10 +191,7 @@ TEST(DeviceWork, UnpluggingTheCardInTheSimulatorWindowDuringAnUpdateFailsThatUpd
 TEST(DeviceWork, ClosingTheWindowDuringAFirmwareUpdateAsksFirst) {
     const fs::path dir = scratch();
     TourSession s("pavo,adapter=stm32,latency=1", (dir / "backups").string());
-    ASSERT_TRUE(servoReady(s, dir));
-    const std::string image = (dir / "long.sfw").string();
-    ASSERT_TRUE(bench::writeServoImage(image, bench::firmwareBody(8192)));
-    s.ports().openFile = image;
+    ASSERT_TRUE(servoImageChosen(s, dir, 8192));
     TForm1& window = s.mainWindow();
     window.show();
     bool closed = false;

@@ -19,13 +19,7 @@ namespace {
 
 class PendingChangesTest : public ProgramFixture {
   protected:
-    // Starts, connects and lets the poll show the servo's block; the poll then stays out.
-    void ready(const std::string& setup) {
-        start(setup);
-        connect();
-        run(400);
-        program->poll.pause();
-    }
+    void ready(const std::string& setup) { startWithServoShown(setup); }
     Editor& editor() { return program->editor; }
     PendingChanges& pending() { return program->editor.pendingChanges; }
     std::vector<std::string> changedKeys() {

@@ -16,10 +16,7 @@ namespace {
 class WritePreviewTest : public ProgramFixture {
   protected:
     void ready(const std::string& setup) {
-        start(setup);
-        connect();
-        run(400);
-        program->poll.pause();
+        startWithServoShown(setup);
         clearWire();
     }
     bool wroteAnything() {

@@ -31,4 +31,11 @@ std::string hexPrefix(const Report& report, int n) {
     return s;
 }
 
+void ProgramFixture::startWithServoShown(const std::string& setup) {
+    start(setup);
+    connect();
+    run(400);
+    program->poll.pause();
+}
+
 }  // namespace servoprog::testing

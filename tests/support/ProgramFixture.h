@@ -23,6 +23,9 @@ class ProgramFixture : public ::testing::Test {
     void run(double ms) { clock.runFor(ms); }
     // Runs until the card has passed its handshake (fails the test otherwise).
     void connect();
+    // Starts, connects and lets the poll show the servo's block; the poll then stays out of the
+    // way of what the test does next.
+    void startWithServoShown(const std::string& setup);
 
     sim::SimCard& card() { return simulation->card(); }
     const std::vector<std::string>& logLines() { return program->log.visibleLines(); }

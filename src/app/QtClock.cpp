@@ -158,10 +158,17 @@ void QtClock::post(std::function<void()> fn) {
 }
 
 void QtClock::processEvents() {
-    if (strand_.inFlow())
-        strand_.runWaiting();
-    else
-        QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+void QtClock::sleepWithEvents(double ms) {
+    if (!strand_.inFlow()) {
+        Clock::sleepWithEvents(ms);
+        return;
+    }
+    if (strand_.finishing()) return;
+    strand_.waitMs(std::ceil(ms), /*hold=*/false);
+    lastYieldMs_ = nowMs();
 }
 
 void QtClock::yieldPoint() {

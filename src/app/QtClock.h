@@ -35,9 +35,11 @@ class QtClock final : public Clock {
     std::unique_ptr<Timer> createTimer() override;
     // Queued on the event loop, then run on the strand; dropped when the clock is gone first.
     void post(std::function<void()> fn) override;
-    // Inside the program's work: runs the program's work that waits for it, nested. Elsewhere:
-    // Qt's processEvents.
+    // Qt's processEvents: for code outside the program's work (flows use sleepWithEvents).
     void processEvents() override;
+    // Inside the program's work: the flow waits with the strand free, so that the program's
+    // waiting work runs on the loop meanwhile; no nested event loop.
+    void sleepWithEvents(double ms) override;
     void runFlow(std::function<void()> flow) override;
     // Inside the program's work: hands the loop back when the flow has kept it a few ms.
     void yieldPoint() override;

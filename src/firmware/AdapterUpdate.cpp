@@ -147,8 +147,7 @@ void AdapterUpdate::WaitMs(unsigned ms) {
     // Tick counts wrap; their unsigned difference does not care.
     const auto start = static_cast<std::uint32_t>(static_cast<std::uint64_t>(ctx_.clock.nowMs()));
     while (static_cast<std::uint32_t>(static_cast<std::uint64_t>(ctx_.clock.nowMs())) - start < ms) {
-        ctx_.clock.processEvents();
-        ctx_.clock.sleepMs(1);
+        ctx_.clock.sleepWithEvents(1);
     }
 }
 

@@ -41,7 +41,8 @@ class AdapterUpdate {
     // BootDeviceReady is clear or an exchange failed.
     bool SendBootCommand(std::uint8_t command, const std::uint8_t* data, std::uint16_t length,
                          std::uint16_t address);
-    // Waits ms milliseconds while the window keeps responding (events processed, 1 ms sleeps).
+    // Waits ms milliseconds in steps of 1 ms while the program's events go on (the boot device's
+    // arrival among them).
     void WaitMs(unsigned ms);
 
   private:

@@ -132,8 +132,8 @@ void FlowStrand::wake(std::uint64_t token) {
     pump();
 }
 
-void FlowStrand::waitMs(double ms) {
-    await([this, ms](std::function<void()> resume) { schedule_(ms < 0 ? 0 : ms, std::move(resume)); }, true);
+void FlowStrand::waitMs(double ms, bool hold) {
+    await([this, ms](std::function<void()> resume) { schedule_(ms < 0 ? 0 : ms, std::move(resume)); }, hold);
 }
 
 bool FlowStrand::await(const std::function<void(std::function<void()> resume)>& start, bool hold) {
@@ -152,22 +152,6 @@ bool FlowStrand::await(const std::function<void(std::function<void()> resume)>& 
     }
     suspend(*flow, hold);
     return !finishing_;
-}
-
-void FlowStrand::runWaiting() {
-    if (!inFlow()) return;
-    std::deque<Item> later;
-    std::deque<Item> now;
-    now.swap(queue_);
-    for (Item& item : now) {
-        if (item.flow)
-            later.push_back(std::move(item));  // a suspended flow cannot run nested
-        else if (!finishing_)
-            item.work();
-    }
-    // What came in meanwhile stays behind what could not run now.
-    for (Item& item : queue_) later.push_back(std::move(item));
-    queue_.swap(later);
 }
 
 void FlowStrand::finishAll() {

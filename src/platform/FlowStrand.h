@@ -46,18 +46,16 @@ class FlowStrand {
     // Pieces of work waiting for the strand.
     std::size_t waiting() const { return queue_.size(); }
 
-    // From inside a flow: returns after ms, the loop running meanwhile; the strand stays held.
-    void waitMs(double ms);
+    // From inside a flow: returns after ms, the loop running meanwhile; the strand stays held, or
+    // with hold false: other work may run meanwhile (a wait that lets the program's events in); the
+    // flow goes on once the strand is free again.
+    void waitMs(double ms, bool hold = true);
 
     // From inside a flow: calls start with a function that continues the flow, and returns once
     // that function has been called (from the loop, another thread's post, or start itself).
     // hold: whether other work waits meanwhile (a device read: yes; a dialog: no).
     // Returns false when the wait ended because the strand is finishing (see finishAll).
     bool await(const std::function<void(std::function<void()> resume)>& start, bool hold);
-
-    // From inside a flow: runs the work waiting for the strand now, nested in this flow (a wait
-    // of the program's that lets its own events in, as a nested event loop would).
-    void runWaiting();
 
     // Runs every suspended flow to its end with waits that return at once, and drops the work
     // that waits for the strand. For shutting down while a flow is suspended.

@@ -53,6 +53,14 @@ class Clock {
     // flow's end, in order. The plain loops run it at once.
     virtual void runFlow(std::function<void()> flow) { flow(); }
 
+    // Lets ms pass while the program's own events (timer ticks, posted calls, devices that come
+    // and go) run meanwhile: a wait that must see what happens on the bus. The plain loops run
+    // what is due, then sleep; the window's suspends the flow and lets that work run on its loop.
+    virtual void sleepWithEvents(double ms) {
+        processEvents();
+        sleepMs(ms);
+    }
+
     // A point in a flow of quick exchanges where a clock whose loop must stay free lets it run
     // now and then (the window's: every few milliseconds). Elsewhere nothing.
     virtual void yieldPoint() {}

@@ -109,12 +109,12 @@ TEST(FlowStrand, ADialogFreesTheStrandAndTheFlowGoesOnAfterWhatRanMeanwhile) {
                                                  "tick ends@10", "update goes on@10"}));
 }
 
-TEST(FlowStrand, RunWaitingLetsTheProgramsEventsInDuringAFlowsOwnWait) {
+TEST(FlowStrand, AWaitThatFreesTheStrandLetsTheProgramsEventsInBeforeTheFlowGoesOn) {
     StrandOnLoop s;
     s.strand.run([&] {
         s.strand.waitMs(10);
         s.note("search");
-        s.strand.runWaiting();  // a wait that processes the program's events
+        s.strand.waitMs(0, /*hold=*/false);  // a wait that lets the program's events in
         s.note("searched");
     });
     s.strand.run([&] { s.note("device arrived"); });

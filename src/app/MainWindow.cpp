@@ -1,8 +1,6 @@
 #include "app/MainWindow.h"
 
 #include <QCloseEvent>
-#include <QDir>
-#include <QFileInfo>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QLabel>
@@ -29,6 +27,7 @@
 #include "app/WindowPlacement.h"
 #include "files/ParameterFile.h"
 #include "params/ParamCodecs.h"
+#include "program/FrontEnd.h"
 
 namespace servoprog::app {
 
@@ -59,20 +58,15 @@ std::string familyCaption(ServoFamily family) {
     return name;
 }
 
-std::string fileAndSize(const std::string& path, ServoFamily family) {
-    const QString full = QDir::toNativeSeparators(QFileInfo(QString::fromStdString(path)).absoluteFilePath());
-    return full.toStdString() + " (" + std::to_string(parameterFileSize(family)) + " bytes)";
-}
-
 std::string openedLine(const std::string& path, ServoFamily family) {
     if (codecBlockSize(family) == 0)
-        return "Opened " + fileAndSize(path, family) +
+        return "Opened " + fileWhereAndSize(path) +
                "; no servo with a parameter editor is in the card to show it.";
-    return "Opened " + fileAndSize(path, family) + " into the " + familyCaption(family) + " editor.";
+    return "Opened " + fileWhereAndSize(path) + " into the " + familyCaption(family) + " editor.";
 }
 
 std::string savedLine(const std::string& path, ServoFamily family) {
-    return "Saved the " + familyCaption(family) + " settings to " + fileAndSize(path, family) + ".";
+    return "Saved the " + familyCaption(family) + " settings to " + fileWhereAndSize(path) + ".";
 }
 
 void fill(QWidget* w, QRgb colour) {

@@ -1,10 +1,24 @@
 #include "program/FrontEnd.h"
 
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 #include "program/Programmer.h"
 
 namespace servoprog {
+
+std::string fileWhereAndSize(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path full = fs::absolute(fs::u8path(path), ec);
+    if (ec) full = fs::u8path(path);
+    const std::u8string text = full.lexically_normal().u8string();
+    std::string out(text.begin(), text.end());
+    const std::uintmax_t size = fs::file_size(full, ec);
+    if (!ec) out += " (" + std::to_string(size) + (size == 1 ? " byte)" : " bytes)");
+    return out;
+}
 
 OptionTaken takeCommonOption(int argc, char** argv, int& i, CommonOptions& out, std::string& error) {
     const std::string name = argv[i];

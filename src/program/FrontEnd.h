@@ -33,6 +33,10 @@ OptionTaken takeCommonOption(int argc, char** argv, int& i, CommonOptions& out, 
 void startLogFile(Programmer& program, bool simulated, const std::string& programName,
                   std::function<void(const std::string&)> notice);
 
+// A file as the front ends name it in their lines about Open and Save: its full path and its
+// size ("/home/ann/pavo.svo (95 bytes)"); the path alone when the file cannot be found.
+std::string fileWhereAndSize(const std::string& path);
+
 // Writes the wire trace of a program's report channel to a file for as long as it lives.
 // Destroy it before the program.
 class TraceFile {

@@ -12,31 +12,19 @@ Programmer::Programmer(Clock& clock_, HidController& hid_, UserPorts& user_)
     log.onRecord = [this](std::string_view line) {
         if (!log.loggingProgress()) logFile.append(line);
     };
+    // The toolbar's and the link icons' device work, each run as a flow (see startFlow).
     using Work = DeviceWork::Kind;
-    window.vgcrnrbtnCornerButton1.onClick = [this] {
-        startFlow(Work::Flow, [this] { parameters.ReadParameters(); });
+    const auto flow = [this](Work kind, std::function<void()> run) {
+        return [this, kind, run = std::move(run)] { startFlow(kind, run); };
     };
-    window.vgcrnrbtnCornerButton2.onClick = [this] {
-        startFlow(Work::Flow, [this] { parameters.WriteParameters(); });
-    };
-    window.vgcrnrbtnCornerButton9.onClick = [this] {
-        startFlow(Work::Flow, [this] { parameters.RestoreDefaults(); });
-    };
-    window.vgcrnrbtnCornerButton5.onClick = [this] {
-        startFlow(Work::FirmwareUpdate, [this] { servoUpdate.imgUPFClick(); });
-    };
-    window.imgConn.onClick = [this] {
-        startFlow(Work::FirmwareUpdate, [this] { adapterUpdate.imgConnClick(); });
-    };
-    window.imgNoConn.onClick = [this] {
-        startFlow(Work::FirmwareUpdate, [this] { adapterUpdate.imgNoConnClick(); });
-    };
-    window.vgcrnrbtnCornerButton3.onClick = [this] {
-        startFlow(Work::Flow, [this] { parameterFile.imgOpenClick(); });
-    };
-    window.vgcrnrbtnCornerButton4.onClick = [this] {
-        startFlow(Work::Flow, [this] { parameterFile.imgSaveClick(); });
-    };
+    window.vgcrnrbtnCornerButton1.onClick = flow(Work::Flow, [this] { parameters.ReadParameters(); });
+    window.vgcrnrbtnCornerButton2.onClick = flow(Work::Flow, [this] { parameters.WriteParameters(); });
+    window.vgcrnrbtnCornerButton9.onClick = flow(Work::Flow, [this] { parameters.RestoreDefaults(); });
+    window.vgcrnrbtnCornerButton3.onClick = flow(Work::Flow, [this] { parameterFile.imgOpenClick(); });
+    window.vgcrnrbtnCornerButton4.onClick = flow(Work::Flow, [this] { parameterFile.imgSaveClick(); });
+    window.vgcrnrbtnCornerButton5.onClick = flow(Work::FirmwareUpdate, [this] { servoUpdate.imgUPFClick(); });
+    window.imgConn.onClick = flow(Work::FirmwareUpdate, [this] { adapterUpdate.imgConnClick(); });
+    window.imgNoConn.onClick = flow(Work::FirmwareUpdate, [this] { adapterUpdate.imgNoConnClick(); });
     parameterFile.beforeSave = [this] { return maintenance.beforeSave(); };
     parameters.loadSealedConfig = [this](std::uint8_t* destination) {
         return sealedConfig.LoadSealedConfig(destination);

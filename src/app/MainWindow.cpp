@@ -415,9 +415,11 @@ void TForm1::imgExitClick() {
 }
 
 void TForm1::repaintNow() {
+    // The flow hands the loop back within milliseconds: the paint is asked for here and done
+    // there, not inside the flow's own time.
     vghdmHudMemo1_->flush();
-    vgscn1_->repaint();
-    if (firmwareProgress_->isVisible()) firmwareProgress_->repaint();
+    vgscn1_->update();
+    if (firmwareProgress_->isVisible()) firmwareProgress_->update();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

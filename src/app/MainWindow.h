@@ -39,7 +39,8 @@ class TForm1 : public QWidget {
     const ParameterPages& parameterPages() const { return *editor_; }  // the editor's widgets
     // The toolbar buttons, left to right (0: "Read" .. 6: "Exit").
     QPushButton* toolbarButton(int index) const { return toolbar_.at(index); }
-    // Paints the scene and the firmware progress at once (a flow's progress, shown as it moves).
+    // Brings the log up to date at once and has the scene and the firmware progress painted at
+    // the loop's next turn (a flow's progress, shown as it moves).
     void repaintNow();
 
     // The window keeps its designed size (995 x 720) and place where the screen's free area

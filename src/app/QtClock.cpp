@@ -17,7 +17,7 @@ namespace {
 // time and sleeps the rest precisely, so that it still ends on time.
 constexpr double kTimerSlackMs = 2;
 // A flow of short waits (exchanges of a few milliseconds) hands the loop back this often.
-constexpr double kYieldEveryMs = 8;
+constexpr double kYieldEveryMs = 4;
 
 std::vector<QtClock*>& liveClocks() {
     static std::vector<QtClock*> clocks;
@@ -102,11 +102,26 @@ class QtTimer final : public Timer {
     std::function<void()> onTick_;
 };
 
+// Runs `fn` on the loop's thread after `ms`, as a timer of its own even for 0 ms. Qt delivers a
+// zero single shot as a posted call, and posted calls go before due timers: a flow that hands the
+// loop back every few milliseconds through them would keep the window's timers waiting (one tick
+// for every two of its slices). A timer is taken in its turn, after the timers due before it.
+void startContinuation(QObject& context, int ms, std::function<void()> fn) {
+    auto* timer = new QTimer(&context);
+    timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, fn = std::move(fn)] {
+        timer->deleteLater();
+        fn();
+    });
+    timer->start(ms);
+}
+
 }  // namespace
 
 QtClock::QtClock()
     : strand_([this](double ms, std::function<void()> fn) {
-          QTimer::singleShot(static_cast<int>(ms), Qt::PreciseTimer, &context_, std::move(fn));
+          startContinuation(context_, static_cast<int>(ms), std::move(fn));
       }) {
     elapsed_.start();
     liveClocks().push_back(this);

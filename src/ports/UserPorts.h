@@ -30,7 +30,8 @@ class UserPorts {
     // Opens a web page or document in the default viewer.
     virtual void openDocument(const std::string& address) = 0;
 
-    // Repaints the main window's drawn scene at once (progress displays in long flows).
+    // Shows the main window's drawn scene as it now is (progress displays in long flows): a
+    // window paints it at its loop's next turn.
     virtual void repaintNow() = 0;
 
     // The firmware-model dialog: shows `text` modally with "Yes" and "No".

@@ -218,8 +218,9 @@ TEST_F(MainWindow, MemoFollowsAppendsAndResetsOfTheLog) {
     EXPECT_EQ(log.hiddenLines(), (std::vector<std::string>{"", "x"}));
 }
 
-TEST_F(MainWindow, ALongFlowsRepaintShowsTheLogWithoutTheEventLoop) {
-    // A firmware update blocks the event loop and asks for a repaint when its percentage moves.
+TEST_F(MainWindow, ALongFlowsRepaintBringsTheLogUpToDateAtOnce) {
+    // A firmware update asks for a repaint when its percentage moves; the memo holds the text
+    // before the loop has run.
     MessageLog& log = program().log;
     for (int p = 0; p < 3; ++p) {
         log.clearVisible();

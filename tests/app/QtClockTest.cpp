@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,38 @@ TEST(QtClock, AFlowsWaitLetsTheLoopRunWhileTheProgramsTimersWaitForTheFlow) {
     EXPECT_EQ(ticksDuringFlow, 0);
     EXPECT_GE(clock.nowMs() - start, 100.0);
     EXPECT_FALSE(clock.flowBusy());
+}
+
+TEST(QtClock, AFlowOfShortWaitsLetsTheWindowsDueTimersTickBetweenItsSlices) {
+    // Each slice of the flow outlasts the window's timer's period, so at every hand-back the
+    // timer is due: it must tick before the flow goes on, not after every second slice.
+    QtClock clock;
+    std::string order;
+    QTimer windowTimer;
+    windowTimer.setTimerType(Qt::PreciseTimer);
+    windowTimer.setInterval(1);
+    QObject::connect(&windowTimer, &QTimer::timeout, [&] { order += 'T'; });
+    bool flowEnded = false;
+    windowTimer.start();
+    QTest::qWait(5);
+    order.clear();
+    clock.runFlow([&] {
+        for (int slice = 0; slice < 12; ++slice) {
+            order += 'S';
+            const double start = clock.nowMs();
+            while (clock.nowMs() - start < 10) {  // longer than the flow may keep the loop
+            }
+            clock.yieldPoint();  // hands the loop back
+        }
+        flowEnded = true;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return flowEnded; }, 5000));
+    windowTimer.stop();
+    const std::size_t first = order.find('S');
+    ASSERT_NE(first, std::string::npos);
+    const std::string slices = order.substr(first);
+    EXPECT_EQ(slices.find("SS"), std::string::npos) << order;
+    EXPECT_EQ(std::count(slices.begin(), slices.end(), 'S'), 12) << order;
 }
 
 TEST(QtClock, SleepBlocksForTheTime) {

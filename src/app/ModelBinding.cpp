@@ -112,7 +112,13 @@ void ModelBinding::icon(Icon& model, DrawnImage* widget) {
 
 void ModelBinding::progress(ProgressBar& model, QProgressBar* widget) {
     watch(model, [&model, widget] {
-        if (widget->value() != model.percent()) widget->setValue(model.percent());
+        if (widget->value() != model.percent()) {
+            // QProgressBar paints a new value at once; a flow moves it while it runs, so the
+            // paint is left to the event loop, with the window's other paints.
+            widget->setUpdatesEnabled(false);
+            widget->setValue(model.percent());
+            widget->setUpdatesEnabled(true);
+        }
         followCommon(model, widget);
     });
 }

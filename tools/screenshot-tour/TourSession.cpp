@@ -2,8 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QPixmap>
-#include <QThread>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
@@ -21,6 +22,7 @@ namespace servoprog::tour {
 namespace {
 
 constexpr int kMostCompression = 0;  // QImageWriter's quality 0: PNG's strongest zlib level
+constexpr int kCheckEveryMs = 5;     // how often waitUntil asks whether it is done
 
 sim::SimSetup parsed(const std::string& text) {
     sim::SimSetup setup;
@@ -83,13 +85,21 @@ bool TourSession::runToEnd(const std::function<void()>& click) {
 }
 
 bool waitUntil(const std::function<bool()>& done, int ms) {
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
+    if (done()) return true;
+    // An event loop of its own, as the program's: it sleeps only when nothing is due. (Calling
+    // processEvents and sleeping between the calls would hold the loop for the sleeps, and make
+    // the windows' timing look worse than it is.)
+    const QDeadlineTimer deadline(ms);
+    QEventLoop loop;
+    QTimer check;
+    check.setTimerType(Qt::PreciseTimer);
+    check.setInterval(kCheckEveryMs);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done() || deadline.hasExpired()) loop.quit();
+    });
+    check.start();
+    loop.exec();
+    return done();
 }
 
 void settle(int ms) {

@@ -37,8 +37,9 @@ void servoUpdate(const std::filesystem::path& dir) {
     const auto t0 = std::chrono::steady_clock::now();
     program.servoUpdate.imgUPFClick();
     const double ms = msSince(t0);
+    const double paused = hostPauses().pausedMs(t0, std::chrono::steady_clock::now());
     const bool ok = simulation.servoFlash() == data;
-    reportUpdate("servo update 64 KiB", ok, ms, simulation.card().exchangeCount() - before, 5.0);
+    reportUpdate("servo update 64 KiB", ok, ms, paused, simulation.card().exchangeCount() - before, 5.0);
 }
 
 void cardUpdate(const std::filesystem::path& dir) {
@@ -61,8 +62,9 @@ void cardUpdate(const std::filesystem::path& dir) {
     const auto t0 = std::chrono::steady_clock::now();
     program.window.imgNoConn.click();
     const double ms = msSince(t0);
+    const double paused = hostPauses().pausedMs(t0, std::chrono::steady_clock::now());
     const bool ok = std::equal(data.begin(), data.end(), simulation.cardFlash().begin());
-    reportUpdate("card update 64 KiB", ok, ms, simulation.cardBootLoader().exchangeCount(), 1000.0);
+    reportUpdate("card update 64 KiB", ok, ms, paused, simulation.cardBootLoader().exchangeCount(), 1000.0);
 }
 
 }  // namespace
@@ -71,6 +73,7 @@ int main(int argc, char** argv) {
     if (argc > 1) latencyMs = std::atof(argv[1]);  // 0: the program's own cost alone
     const auto dir = std::filesystem::temp_directory_path() / "servoprog-firmware-bench";
     std::filesystem::create_directories(dir);
+    hostPauses();  // watched from here on
     sleepBaseline(2000);
     servoUpdate(dir);
     cardUpdate(dir);

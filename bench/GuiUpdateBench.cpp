@@ -31,9 +31,10 @@ void servoUpdate(const std::filesystem::path& dir) {
     const auto t0 = std::chrono::steady_clock::now();
     s.runToEnd(s.program().window.vgcrnrbtnCornerButton5);  // "UPF"
     const double ms = msSince(t0);
+    const double paused = hostPauses().pausedMs(t0, std::chrono::steady_clock::now());
     const bool ok = s.simulation().servoFlash() == data;
-    reportUpdate("servo update through the window", ok, ms, s.simulation().card().exchangeCount() - before,
-                 5.0);
+    reportUpdate("servo update through the window", ok, ms, paused,
+                 s.simulation().card().exchangeCount() - before, 5.0);
 }
 
 void cardUpdate(const std::filesystem::path& dir) {
@@ -47,10 +48,11 @@ void cardUpdate(const std::filesystem::path& dir) {
     const auto t0 = std::chrono::steady_clock::now();
     s.runToEnd(s.program().window.imgNoConn);  // the forced path: the card is in its boot loader
     const double ms = msSince(t0);
+    const double paused = hostPauses().pausedMs(t0, std::chrono::steady_clock::now());
     const auto& flash = s.simulation().cardFlash();
     const bool ok = std::equal(data.begin(), data.end(), flash.begin());
-    reportUpdate("card update through the window", ok, ms, s.simulation().cardBootLoader().exchangeCount(),
-                 1000.0);
+    reportUpdate("card update through the window", ok, ms, paused,
+                 s.simulation().cardBootLoader().exchangeCount(), 1000.0);
 }
 
 }  // namespace
@@ -61,6 +63,7 @@ int main(int argc, char** argv) {
     if (argc > 1) latencyMs = std::atof(argv[1]);
     const auto dir = std::filesystem::temp_directory_path() / "servoprog-gui-update-bench";
     std::filesystem::create_directories(dir);
+    hostPauses();  // watched from here on
     sleepBaseline(1000);
     servoUpdate(dir);
     cardUpdate(dir);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "HostPauses.h"
 #include "crypto/Aes.h"
 #include "firmware/FirmwareFiles.h"
 #include "platform/LoopClock.h"
@@ -17,6 +18,12 @@ namespace servoprog::bench {
 
 inline double latencyMs = 1.0;   // per simulated exchange
 inline double sleepRatio = 1.0;  // what a 1 ms sleep really takes on this machine, in ms
+
+// The machine's pauses, watched from the first call on.
+inline HostPauses& hostPauses() {
+    static HostPauses pauses;
+    return pauses;
+}
 
 // Firmware bytes that look like nothing in particular.
 inline std::vector<std::uint8_t> firmwareBody(std::size_t n) {
@@ -70,28 +77,37 @@ inline double msSince(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// Measures what a bare sleep of the simulated latency takes here.
+// Measures what a bare sleep of the simulated latency takes here, less the machine's pauses.
 inline void sleepBaseline(int n) {
+    HostPauses& pauses = hostPauses();
     SystemClock clock;
     const auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < n; ++i) clock.sleepMs(latencyMs);
     const double ms = msSince(t0);
-    sleepRatio = latencyMs > 0 ? ms / (n * latencyMs) : 1.0;
-    std::printf("%-34s sleeps    %5d  measured %8.1f ms  floor %8.1f ms  ratio %.3f (this machine)\n",
-                "bare sleeps", n, ms, n * latencyMs, sleepRatio);
+    const double paused = pauses.pausedMs(t0, std::chrono::steady_clock::now());
+    sleepRatio = latencyMs > 0 ? (ms - paused) / (n * latencyMs) : 1.0;
+    std::printf(
+        "%-34s sleeps    %5d  measured %8.1f ms  floor %8.1f ms  ratio %.3f less %.1f ms of the "
+        "machine's pauses (%.3f as measured)\n",
+        "bare sleeps", n, ms, n * latencyMs, sleepRatio, paused, ms / (n * latencyMs));
 }
 
-// Prints the figure and its RESULT line for scripts/bench.
-inline void reportUpdate(const char* what, bool ok, double measured, int exchanges, double fixedMs) {
+// Prints the figure and its RESULT line for scripts/bench. `pausedMs`: how long the machine
+// was paused during the `measured` ms (see HostPauses); the goal is judged without it.
+inline void reportUpdate(const char* what, bool ok, double measured, double pausedMs, int exchanges,
+                         double fixedMs) {
     const double floor = exchanges * latencyMs + fixedMs;
+    const double ratio = (measured - pausedMs) / floor;
     const std::string figure = ok ? std::string(what) + " vs its floor" : std::string(what) + " FAILED";
-    std::printf("RESULT|%s|<= 1.05|%.3f|%s\n", figure.c_str(), measured / floor,
-                ok && measured / floor <= 1.05 ? "yes" : "NO");
-    std::printf("%-34s exchanges %5d  measured %8.1f ms  floor %8.1f ms  ratio %.3f (goal <= 1.05)\n", what,
-                exchanges, measured, floor, measured / floor);
+    std::printf("RESULT|%s|<= 1.05|%.3f (%.3f as measured)|%s\n", figure.c_str(), ratio, measured / floor,
+                ok && ratio <= 1.05 ? "yes" : "NO");
+    std::printf(
+        "%-34s exchanges %5d  measured %8.1f ms  less the machine's pauses %8.1f ms  floor %8.1f ms  "
+        "ratio %.3f (%.3f as measured; goal <= 1.05)\n",
+        what, exchanges, measured, measured - pausedMs, floor, ratio, measured / floor);
     // The simulated bus sleeps once per exchange; against what those sleeps really take here,
     // the rest is the program's own cost.
-    std::printf("%-34s against this machine's sleeps: ratio %.3f\n", "", measured / (floor * sleepRatio));
+    std::printf("%-34s against this machine's sleeps: ratio %.3f\n", "", ratio / sleepRatio);
 }
 
 }  // namespace servoprog::bench

@@ -14,6 +14,10 @@
 // a thread that sleeps nearly all the time in within a millisecond or two, which kLate leaves
 // out, and the stall benchmark checks the measures against a handler that holds the loop for a
 // known time. On a machine of one core nothing is counted.
+//
+// The program's own sleeps tell the same (noteLateWake, from the precise sleep's observer): a
+// sleep that ends more than 2 ms after the time asked for found its core away. Such time counts
+// as a pause in both measures.
 
 #include <pthread.h>
 #include <sched.h>
@@ -21,6 +25,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -46,21 +51,31 @@ class HostPauses {
     // How much of [from, to] every core was paused at once, in ms. A pause that ended just now
     // is recorded once the watchers have woken from it: they are given the time to.
     double pausedMs(Clock::time_point from, Clock::time_point to) const {
-        if (watchers_.empty()) return 0;
-        settle(to);
-        std::vector<Interval> common = watchers_.front()->pauses();
-        for (std::size_t i = 1; i < watchers_.size(); ++i) common = intersect(common, watchers_[i]->pauses());
-        return within(common, from, to);
+        std::vector<Interval> common;
+        if (!watchers_.empty()) {
+            settle(to);
+            common = watchers_.front()->pauses();
+            for (std::size_t i = 1; i < watchers_.size(); ++i)
+                common = intersect(common, watchers_[i]->pauses());
+        }
+        return within(unite(common, lateWakes()), from, to);
     }
 
-    // How much of [from, to] the core `core` was paused, in ms (0 for a core not watched).
+    // How much of [from, to] the core `core` was paused, in ms.
     double pausedMs(Clock::time_point from, Clock::time_point to, int core) const {
+        std::vector<Interval> own;
         for (const auto& w : watchers_)
             if (w->core() == core) {
                 settle(to);
-                return within(w->pauses(), from, to);
+                own = w->pauses();
             }
-        return 0;
+        return within(unite(own, lateWakes()), from, to);
+    }
+
+    // A sleep of the program's asked to end at `asked` and ended at `woken`.
+    void noteLateWake(Clock::time_point asked, Clock::time_point woken) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        late_.push_back({asked, woken});
     }
 
     std::size_t cores() const { return watchers_.size(); }
@@ -85,6 +100,25 @@ class HostPauses {
             if (b > a) ms += std::chrono::duration<double, std::milli>(b - a).count();
         }
         return ms;
+    }
+
+    std::vector<Interval> lateWakes() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return late_;
+    }
+
+    // Both lists are in time order; so is the result, its overlapping intervals joined.
+    static std::vector<Interval> unite(const std::vector<Interval>& a, const std::vector<Interval>& b) {
+        std::vector<Interval> all;
+        std::merge(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(all),
+                   [](const Interval& x, const Interval& y) { return x.from < y.from; });
+        std::vector<Interval> joined;
+        for (const Interval& i : all)
+            if (!joined.empty() && i.from <= joined.back().to)
+                joined.back().to = std::max(joined.back().to, i.to);
+            else
+                joined.push_back(i);
+        return joined;
     }
 
     // Both lists are in time order and their intervals do not overlap.
@@ -143,6 +177,8 @@ class HostPauses {
     };
 
     std::vector<std::unique_ptr<Watcher>> watchers_;
+    mutable std::mutex mutex_;
+    std::vector<Interval> late_;  // the program's late wake-ups, in time order
 };
 
 }  // namespace servoprog::bench

@@ -13,15 +13,21 @@
 #include "crypto/Aes.h"
 #include "firmware/FirmwareFiles.h"
 #include "platform/LoopClock.h"
+#include "platform/PreciseSleep.h"
 
 namespace servoprog::bench {
 
 inline double latencyMs = 1.0;   // per simulated exchange
 inline double sleepRatio = 1.0;  // what a 1 ms sleep really takes on this machine, in ms
 
-// The machine's pauses, watched from the first call on.
+// The machine's pauses, watched from the first call on, the program's late wake-ups with them.
 inline HostPauses& hostPauses() {
     static HostPauses pauses;
+    static const bool observed = [] {
+        setLateWakeObserver([](auto asked, auto woken) { hostPauses().noteLateWake(asked, woken); });
+        return true;
+    }();
+    (void)observed;
     return pauses;
 }
 

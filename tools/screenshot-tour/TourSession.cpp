@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
@@ -85,21 +84,19 @@ bool TourSession::runToEnd(const std::function<void()>& click) {
 }
 
 bool waitUntil(const std::function<bool()>& done, int ms) {
-    if (done()) return true;
-    // An event loop of its own, as the program's: it sleeps only when nothing is due. (Calling
-    // processEvents and sleeping between the calls would hold the loop for the sleeps, and make
-    // the windows' timing look worse than it is.)
+    // The loop waits for its next event, as the program's does, and is woken at least every
+    // few milliseconds to ask again. (Sleeping between calls of processEvents would hold the loop
+    // for the sleeps and make the windows' timing look worse than it is; a nested exec() would end
+    // at once once anything had asked the application to quit.)
     const QDeadlineTimer deadline(ms);
-    QEventLoop loop;
-    QTimer check;
-    check.setTimerType(Qt::PreciseTimer);
-    check.setInterval(kCheckEveryMs);
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done() || deadline.hasExpired()) loop.quit();
-    });
-    check.start();
-    loop.exec();
-    return done();
+    QTimer wake;
+    wake.setTimerType(Qt::PreciseTimer);
+    wake.start(kCheckEveryMs);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
 }
 
 void settle(int ms) {
